@@ -1,0 +1,17 @@
+include(GoogleTest)
+
+# tatebon_add_test(NAME SOURCES ... LIBS ... [LABELS ...])
+# One GoogleTest program; each test case becomes its own CTest test. Tests run with
+# FONTCONFIG_FILE pointed at the project's own configuration so that font results do
+# not depend on what else the machine has installed, and with TATEBON_SOURCE_DIR so
+# that fixtures are found from any build folder.
+function(tatebon_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE tatebon_test_support ${T_LIBS} GTest::gtest_main)
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      LABELS "${T_LABELS}"
+      ENVIRONMENT "TATEBON_SOURCE_DIR=${PROJECT_SOURCE_DIR};TATEBON_BINARY_DIR=${PROJECT_BINARY_DIR}")
+endfunction()

@@ -1,0 +1,98 @@
+// document/TatebonDoc.cpp
+#include "document/TatebonDoc.h"
+
+#include <cstdio>
+
+#include "platform/Codec.h"
+#include "platform/Files.h"
+
+CTatebonDoc::CTatebonDoc() : m_pText(CBookText::MakeEmpty(u"   ")) {}
+
+CTatebonDoc::~CTatebonDoc() = default;
+
+bool CTatebonDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) return false;
+    ClearPageStarts();
+    return true;
+}
+
+bool CTatebonDoc::OnOpenDocument(const std::string& strPath) {
+    auto bytes = ReadWholeFile(strPath, &m_lastOpenError);
+    if (!bytes) return false;
+    auto pText = CBookText::MakeLoaded(DecodeCp932(*bytes));
+    ClearPageStarts();
+    SetLastPage(0);
+    m_bEnd.store(false, std::memory_order_relaxed);
+    SetText(std::move(pText));
+    return true;
+}
+
+void CTatebonDoc::UnloadText() {
+    ClearPageStarts();
+    SetLastPage(0);
+    m_bEnd.store(false, std::memory_order_relaxed);
+    SetText(CBookText::MakeEmpty());
+}
+
+std::shared_ptr<const CBookText> CTatebonDoc::GetText() const {
+    std::lock_guard lock(m_textLock);
+    return m_pText;
+}
+
+void CTatebonDoc::SetText(std::shared_ptr<const CBookText> pText) {
+    std::lock_guard lock(m_textLock);
+    m_pText.swap(pText);
+    // The old book is released outside no lock of anyone else's: a worker that still
+    // reads it holds its own reference.
+}
+
+void CTatebonDoc::SeekToPage(int nPage) {
+    m_pCursorText = GetText();
+    m_pCursorData = m_pCursorText->Data();
+    m_nCursorLength = m_pCursorText->Length();
+    int32_t nStart = m_pageStarts.Get(nPage);
+    m_nCursor = (nStart < 0 || nStart > m_nCursorLength) ? 0 : nStart;
+}
+
+char16_t CTatebonDoc::NextChar() {
+    if (!m_pCursorData || m_nCursor >= m_nCursorLength) {
+        m_bEnd.store(true, std::memory_order_relaxed);
+        return u' ';
+    }
+    m_bEnd.store(false, std::memory_order_relaxed);
+    return m_pCursorData[m_nCursor++];
+}
+
+bool CTatebonDoc::NextIsLineStartProhibited() const {
+    if (IsEnd() || !m_pCursorData || m_nCursor >= m_nCursorLength) return false;
+    return IsLineStartProhibited(m_pCursorData[m_nCursor]);
+}
+
+bool CTatebonDoc::NextIs(char16_t ch) const {
+    if (!m_pCursorData) return false;
+    return m_pCursorData[m_nCursor] == ch;  // index Length() holds the terminator
+}
+
+void CTatebonDoc::StorePageStart(int nPage) {
+    // A page is only known to exist while text remains after its start, so a book that
+    // ends exactly at a page end gets no empty page after it.
+    if (!IsEnd() && m_nCursor < m_nCursorLength && nPage > GetLastPage()) SetLastPage(nPage);
+    int32_t nStored = m_pageStarts.Get(nPage);
+    if (nStored > 0 && nStored != m_nCursor) LogCorrection(nPage, nStored, m_nCursor);
+    m_pageStarts.Set(nPage, m_nCursor);
+}
+
+std::string CTatebonDoc::LogPath() {
+    return DocumentsFolder() + "/Tatebon1.log";
+}
+
+void CTatebonDoc::LogCorrection(int nPage, int32_t nCalc, int32_t nReal) const {
+    // The line names the book the cursor was reading, which is the one laid out.
+    const CBookText& book = m_pCursorText ? *m_pCursorText : *GetText();
+    char numbers[96];
+    std::snprintf(numbers, sizeof numbers, " %d page Calc:%d Real:%d\r\n", nPage, nCalc, nReal);
+    std::u16string line = book.Title() + u" " + book.Author() + Utf8ToUtf16(numbers);
+    const std::string path = LogPath();
+    CreateFileWith(path, EncodeCp932(u"Tatebon Page Position Error Log\r\n"));
+    AppendToFile(path, EncodeCp932(line));
+}

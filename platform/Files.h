@@ -1,0 +1,37 @@
+// platform/Files.h
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// File operations on native paths (bytes, as the file system has them).
+
+// Why a file could not be read: the path and the system's reason, ready to show.
+struct FileError {
+    std::string strPath;
+    std::string strReason;
+    std::string Message() const { return strPath + ": " + strReason; }
+};
+
+// Reads a whole regular file. A folder, a missing file or one without read permission
+// gives the error instead; so does a read that fails part way.
+[[nodiscard]] std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& strPath,
+                                                                FileError* pError = nullptr);
+
+// Creates the file and writes bytes into it, only if it does not exist yet. Returns
+// true when this call created it. Creation is exclusive, so of two writers only one
+// writes the bytes.
+bool CreateFileWith(const std::string& strPath, std::string_view bytes);
+
+// Appends bytes at the end of an existing file, never creating it. False on any failure.
+bool AppendToFile(const std::string& strPath, std::string_view bytes);
+
+// The user's documents folder: XDG_DOCUMENTS_DIR from the environment or from
+// user-dirs.dirs in the configuration folder, else ~/Documents when it exists, else
+// $HOME. No trailing "/".
+std::string DocumentsFolder();
+
+// The last component of a path ("a/b/c.txt" gives "c.txt").
+std::string FileNameOf(const std::string& strPath);

@@ -1,0 +1,82 @@
+// tests/support/TestEnv.cpp
+#include "tests/support/TestEnv.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/Codec.h"
+
+namespace {
+
+std::optional<std::string> GetEnv(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+}
+
+}  // namespace
+
+CTempHome::CTempHome() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tatebon-home-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    m_strPath = tmpl;
+    std::filesystem::create_directories(ConfigHome());
+    std::filesystem::create_directories(Documents());
+    const std::pair<const char*, std::string> vars[] = {
+        {"HOME", m_strPath}, {"XDG_CONFIG_HOME", ConfigHome()}, {"XDG_DOCUMENTS_DIR", Documents()}};
+    for (const auto& [name, value] : vars) {
+        m_saved.emplace_back(name, GetEnv(name));
+        setenv(name, value.c_str(), 1);
+    }
+}
+
+CTempHome::~CTempHome() {
+    for (const auto& [name, value] : m_saved) {
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(m_strPath, ec);
+}
+
+void WriteBytes(const std::string& strPath, std::string_view bytes) {
+    std::ofstream out(strPath, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadBytes(const std::string& strPath) {
+    std::ifstream in(strPath, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::u16string U16(std::string_view utf8) {
+    return Utf8ToUtf16(utf8);
+}
+std::string Sjis(std::string_view utf8) {
+    return EncodeCp932(Utf8ToUtf16(utf8));
+}
+
+std::string SourceDir() {
+    auto v = GetEnv("TATEBON_SOURCE_DIR");
+    return v ? *v : std::string(TATEBON_DEFAULT_SOURCE_DIR);
+}
+
+std::string BinaryDir() {
+    auto v = GetEnv("TATEBON_BINARY_DIR");
+    return v ? *v : std::string(TATEBON_DEFAULT_BINARY_DIR);
+}
+
+std::string CorpusDir() {
+    std::filesystem::path p = std::filesystem::path(SourceDir()) / ".." / "shared" / "corpus";
+    std::error_code ec;
+    return std::filesystem::is_directory(p, ec) ? p.lexically_normal().string() : std::string();
+}

@@ -1,0 +1,42 @@
+// tests/support/TestEnv.h
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A temporary folder that stands in for the user's home while it lives: HOME,
+// XDG_CONFIG_HOME (home/.config) and XDG_DOCUMENTS_DIR (home/Documents) point into it,
+// both folders exist, and everything is put back and removed on destruction. Every
+// test that touches the profile, the log or the documents folder makes one.
+class CTempHome {
+public:
+    CTempHome();
+    ~CTempHome();
+    CTempHome(const CTempHome&) = delete;
+    CTempHome& operator=(const CTempHome&) = delete;
+
+    const std::string& Path() const { return m_strPath; }
+    std::string Documents() const { return m_strPath + "/Documents"; }
+    std::string ConfigHome() const { return m_strPath + "/.config"; }
+    // A path for a file of the test's own inside the folder.
+    std::string File(std::string_view name) const { return m_strPath + "/" + std::string(name); }
+
+private:
+    std::string m_strPath;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+};
+
+// Writes bytes to a file, replacing it.
+void WriteBytes(const std::string& strPath, std::string_view bytes);
+std::string ReadBytes(const std::string& strPath);
+// UTF-8 source text to UTF-16, and to the Shift-JIS (CP932) bytes of a book file.
+std::u16string U16(std::string_view utf8);
+std::string Sjis(std::string_view utf8);
+// The folder of the project's sources (fixtures, shared corpus next to it).
+std::string SourceDir();
+// ../shared/corpus beside the repository, or empty when it is absent.
+std::string CorpusDir();
+// The folder of the build (tatebon-cli lives in BinaryDir()/tools).
+std::string BinaryDir();

@@ -1,0 +1,221 @@
+// tests/typeset/CellRulesTest.cpp
+#include "typeset/CellRules.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/Codec.h"
+#include "tests/support/TestEnv.h"
+
+namespace {
+
+std::string Escape(std::u16string_view s) {
+    std::string out;
+    for (char16_t ch : s) {
+        if (ch == u'\r')
+            out += "\\r";
+        else if (ch == u'\n')
+            out += "\\n";
+        else if (ch == u'\0')
+            out += "\\0";
+        else if (ch == u'\\')
+            out += "\\\\";
+        else
+            out += Utf16ToUtf8(std::u16string(1, ch));
+    }
+    return out;
+}
+
+std::u16string Unescape(const std::string& s) {
+    std::string raw;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            raw += s[i];
+            continue;
+        }
+        char e = s[++i];
+        raw += e == 'r' ? '\r' : e == 'n' ? '\n' : e == '0' ? '\0' : e;
+    }
+    return Utf8ToUtf16(raw);
+}
+
+// Records every outcome as a line in the fixtures' notation. The walk order is the
+// layout's: every column walked, the kept column too.
+struct RecordingSink {
+    static constexpr bool kTracksBase = true;
+    static constexpr bool kStopsAtTextEnd = false;
+    static constexpr bool kWalksKeptColumn = true;
+
+    std::vector<std::string> lines;
+    std::u16string ruby, annotation;
+
+    void Add(const std::string& s) { lines.push_back(s); }
+    static std::string Cell(int c, int k) { return std::to_string(c) + " " + std::to_string(k); }
+    void ColumnStart(int) {}
+    void Place(char16_t ch, int c, int k) { Add("place " + Escape({&ch, 1}) + " " + Cell(c, k)); }
+    void Hang(char16_t ch, int c, int k) { Add("hang " + Escape({&ch, 1}) + " " + Cell(c, k)); }
+    void RubyMet() {
+        ruby.clear();
+        Add("ruby-met");
+    }
+    void RubyChar(char16_t ch) { ruby.push_back(ch); }
+    void RubyComplete(CellPos base) {
+        std::string s = "ruby " + Cell(base.nColumn, base.nRow);
+        if (!ruby.empty()) s += " " + Escape(ruby);
+        Add(s);
+    }
+    void AnnotationChar(char16_t ch) { annotation.push_back(ch); }
+    void AnnotationComplete(int c, int k) {
+        Add("annotation " + Cell(c, k) + " " + Escape(annotation));
+        annotation.clear();
+    }
+    int32_t nEnd = -1;
+    void PageEnd(int32_t pos) {
+        nEnd = pos;
+        Add("end " + std::to_string(pos));
+    }
+};
+
+// The pagination order: nothing but the page end, stopping once the text has ended.
+struct PageEndSink {
+    static constexpr bool kTracksBase = false;
+    static constexpr bool kStopsAtTextEnd = true;
+    static constexpr bool kWalksKeptColumn = false;
+    int32_t nEnd = -1;
+    void ColumnStart(int) {}
+    void Place(char16_t, int, int) {}
+    void Hang(char16_t, int, int) {}
+    void RubyMet() {}
+    void RubyChar(char16_t) {}
+    void RubyComplete(CellPos) {}
+    void AnnotationChar(char16_t) {}
+    void AnnotationComplete(int, int) {}
+    void PageEnd(int32_t pos) { nEnd = pos; }
+};
+
+struct PageExpectation {
+    std::vector<std::string> lines;
+    int32_t nEnd = -1;
+    int32_t nPaginated = -2;  // -2: same as nEnd; -1: none
+};
+
+struct WalkCase {
+    std::string strName;
+    WalkGrid grid;
+    std::u16string text;
+    std::vector<PageExpectation> pages;
+};
+
+std::vector<WalkCase> LoadCases() {
+    std::ifstream in(SourceDir() + "/tests/typeset/data/walk_cases.txt");
+    std::vector<WalkCase> cases;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream ss(line);
+        std::string word;
+        ss >> word;
+        if (word == "case") {
+            cases.push_back({line.substr(5), {}, {}, {}});
+        } else if (word == "grid") {
+            WalkGrid& g = cases.back().grid;
+            ss >> g.nColumns >> g.nChars;
+            for (std::string flag; ss >> flag;) {
+                g.bKeepLastLine |= flag == "keep";
+                g.bHideAnnotations |= flag == "hide";
+            }
+        } else if (word == "text") {
+            cases.back().text = Unescape(line.substr(5));
+        } else if (word == "page") {
+            cases.back().pages.emplace_back();
+        } else if (word == "paginate") {
+            std::string v;
+            ss >> v;
+            cases.back().pages.back().nPaginated = v == "none" ? -1 : std::stoi(v);
+        } else {
+            PageExpectation& p = cases.back().pages.back();
+            // Ruby and annotation texts go through the same escaping as the output.
+            p.lines.push_back(line);
+            if (word == "end") ss >> p.nEnd;
+        }
+    }
+    return cases;
+}
+
+class CellRulesFixtureTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_cases = LoadCases();
+        ASSERT_FALSE(m_cases.empty()) << "fixtures not found under " << SourceDir();
+    }
+    std::vector<WalkCase> m_cases;
+};
+
+TEST_F(CellRulesFixtureTest, BufferWalkGivesTheHandWorkedOutcomes) {
+    for (const WalkCase& c : m_cases) {
+        int32_t nStart = 0;
+        for (size_t p = 0; p < c.pages.size(); ++p) {
+            CBufferSource src(c.text.c_str(), static_cast<int32_t>(c.text.size()), nStart);
+            RecordingSink sink;
+            WalkPage(src, sink, c.grid);
+            EXPECT_EQ(sink.lines, c.pages[p].lines) << c.strName << ", page " << p;
+            nStart = c.pages[p].nEnd;
+        }
+    }
+}
+
+TEST_F(CellRulesFixtureTest, CursorWalkGivesTheHandWorkedOutcomes) {
+    CTempHome home;
+    for (const WalkCase& c : m_cases) {
+        WriteBytes(home.File("case.txt"), EncodeCp932(c.text));
+        CTatebonDoc doc;
+        ASSERT_TRUE(doc.OpenDocumentFile(home.File("case.txt")));
+        ASSERT_EQ(doc.GetText()->Text(), c.text) << c.strName;
+        int32_t nStart = 0;
+        for (size_t p = 0; p < c.pages.size(); ++p) {
+            doc.PageStarts().Set(static_cast<int>(p), nStart);
+            doc.SeekToPage(static_cast<int>(p));
+            CCursorSource src(doc);
+            RecordingSink sink;
+            WalkPage(src, sink, c.grid);
+            EXPECT_EQ(sink.lines, c.pages[p].lines) << c.strName << ", page " << p;
+            nStart = c.pages[p].nEnd;
+        }
+    }
+}
+
+TEST_F(CellRulesFixtureTest, PaginationOrderReachesTheSamePageEnds) {
+    for (const WalkCase& c : m_cases) {
+        int32_t nStart = 0;
+        for (size_t p = 0; p < c.pages.size(); ++p) {
+            const PageExpectation& e = c.pages[p];
+            CBufferSource src(c.text.c_str(), static_cast<int32_t>(c.text.size()), nStart);
+            PageEndSink sink;
+            WalkPage(src, sink, c.grid);
+            EXPECT_EQ(sink.nEnd, e.nPaginated == -2 ? e.nEnd : e.nPaginated)
+                << c.strName << ", page " << p;
+            nStart = e.nEnd;
+        }
+    }
+}
+
+TEST(CharacterClassTest, BaseCharactersAreLatinKanjiAndRepeatMark) {
+    struct Case {
+        char16_t ch;
+        bool bBase;
+    };
+    const Case cases[] = {{u'A', true},       {u'z', true},      {u'[', true},
+                          {u'@', false},      {u'{', false},     {u'々', true},
+                          {u'〆', false},     {u'〇', false},    {u'あ', false},
+                          {u'ア', false},     {u'漢', true},     {u'\u4000', true},
+                          {u'\u3FFF', false}, {u'\uFE00', true}, {u'\uFE01', false},
+                          {u'１', false},     {u'、', false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(cellrules::IsBaseCharacter(c.ch), c.bBase) << Escape({&c.ch, 1});
+}
+
+}  // namespace

@@ -1,0 +1,11 @@
+// tools/tatebon-cli/Commands.h
+#pragma once
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+// Each command registers its subcommand and returns the exit status through *pStatus
+// when it runs: 0 done, 1 the book could not be used, 2 bad arguments.
+void AddInfoCommand(CLI::App& app, int* pStatus);

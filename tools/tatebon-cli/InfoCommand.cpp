@@ -1,0 +1,35 @@
+// tools/tatebon-cli/InfoCommand.cpp
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include <iostream>
+#include <memory>
+
+#include "document/TatebonDoc.h"
+#include "platform/Codec.h"
+#include "tools/tatebon-cli/Commands.h"
+
+namespace {
+
+int RunInfo(const std::string& strBook) {
+    CTatebonDoc doc;
+    if (!doc.OpenDocumentFile(strBook)) {
+        std::cerr << "tatebon-cli: cannot read " << doc.GetLastOpenError().Message() << "\n";
+        return 1;
+    }
+    nlohmann::ordered_json j;
+    j["title"] = Utf16ToUtf8(doc.GetBookTitle());
+    j["author"] = Utf16ToUtf8(doc.GetBookAuthor());
+    j["length"] = doc.GetTextLength();
+    std::cout << j.dump() << "\n";
+    return 0;
+}
+
+}  // namespace
+
+void AddInfoCommand(CLI::App& app, int* pStatus) {
+    auto* cmd = app.add_subcommand("info", "Print the book's title, author and length as JSON");
+    auto strBook = std::make_shared<std::string>();
+    cmd->add_option("BOOK", *strBook, "Aozora Bunko text file (Shift-JIS)")->required();
+    cmd->callback([strBook, pStatus] { *pStatus = RunInfo(*strBook); });
+}
