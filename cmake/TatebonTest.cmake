@@ -9,9 +9,13 @@ function(tatebon_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE tatebon_test_support ${T_LIBS} GTest::gtest_main)
+  set(labels "")
+  if(T_LABELS)
+    set(labels LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      LABELS "${T_LABELS}"
+      ${labels}
       ENVIRONMENT "TATEBON_SOURCE_DIR=${PROJECT_SOURCE_DIR};TATEBON_BINARY_DIR=${PROJECT_BINARY_DIR}")
 endfunction()

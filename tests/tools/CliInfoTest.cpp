@@ -1,47 +1,14 @@
 // tests/tools/CliInfoTest.cpp
 // Runs the real tatebon-cli program, as a script would.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-
-#include <cstdio>
+#include <algorithm>
 #include <string>
 
 #include "platform/Codec.h"
 #include "tests/support/TestEnv.h"
+#include "tests/tools/CliRunner.h"
 
 namespace {
-
-struct RunResult {
-    int nStatus = -1;
-    std::string strOut;
-};
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char ch : s)
-        q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
-    return q + "'";
-}
-
-// stderr goes to a file beside stdout so both can be checked.
-RunResult RunCli(const std::string& strArgs, std::string* pErr = nullptr) {
-    CTempHome scratch;
-    std::string errPath = scratch.File("stderr");
-    std::string cmd =
-        Quote(BinaryDir() + "/tools/tatebon-cli") + " " + strArgs + " 2>" + Quote(errPath);
-    RunResult r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        r.strOut.append(buf, n);
-    int status = pclose(p);
-    r.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    if (pErr) *pErr = ReadBytes(errPath);
-    return r;
-}
 
 TEST(CliInfoTest, PrintsTitleAuthorAndLengthAsOneJsonLine) {
     CTempHome home;
@@ -54,8 +21,8 @@ TEST(CliInfoTest, PrintsTitleAuthorAndLengthAsOneJsonLine) {
 TEST(CliInfoTest, UnreadablePathIsNamedWithExitStatusOne) {
     CTempHome home;
     for (const std::string& path : {home.File("missing.txt"), home.Path()}) {
-        std::string err;
-        RunResult r = RunCli("info " + Quote(path), &err);
+        RunResult r = RunCli("info " + Quote(path));
+        const std::string& err = r.strErr;
         EXPECT_EQ(r.nStatus, 1) << path;
         EXPECT_EQ(r.strOut, "");
         EXPECT_NE(err.find(path), std::string::npos) << err;

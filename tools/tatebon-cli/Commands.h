@@ -9,3 +9,4 @@ class App;
 // Each command registers its subcommand and returns the exit status through *pStatus
 // when it runs: 0 done, 1 the book could not be used, 2 bad arguments.
 void AddInfoCommand(CLI::App& app, int* pStatus);
+void AddPagesCommands(CLI::App& app, int* pStatus);  // pages, check

@@ -7,16 +7,14 @@
 
 #include "document/TatebonDoc.h"
 #include "platform/Codec.h"
+#include "tools/tatebon-cli/CliCommon.h"
 #include "tools/tatebon-cli/Commands.h"
 
 namespace {
 
 int RunInfo(const std::string& strBook) {
     CTatebonDoc doc;
-    if (!doc.OpenDocumentFile(strBook)) {
-        std::cerr << "tatebon-cli: cannot read " << doc.GetLastOpenError().Message() << "\n";
-        return 1;
-    }
+    if (!OpenBook(doc, strBook)) return 1;
     nlohmann::ordered_json j;
     j["title"] = Utf16ToUtf8(doc.GetBookTitle());
     j["author"] = Utf16ToUtf8(doc.GetBookAuthor());

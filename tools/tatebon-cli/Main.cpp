@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     int nStatus = 0;
     AddInfoCommand(app, &nStatus);
+    AddPagesCommands(app, &nStatus);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -1,0 +1,107 @@
+// tests/tools/CliPagesTest.cpp
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/TestEnv.h"
+#include "tests/tools/CliRunner.h"
+
+namespace {
+
+struct PagesCase {
+    std::string strName, strArgs, strText, strExpected;
+    int nExit = 0;
+};
+
+std::string Unescape(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size()) {
+            char e = s[++i];
+            out += e == 'r' ? '\r' : e == 'n' ? '\n' : e;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+std::vector<PagesCase> LoadCases() {
+    std::ifstream in(SourceDir() + "/tests/tools/data/pages_cases.txt");
+    std::vector<PagesCase> cases;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line.rfind("case ", 0) == 0)
+            cases.push_back({line.substr(5), "", "", ""});
+        else if (line.rfind("args ", 0) == 0)
+            cases.back().strArgs = line.substr(5);
+        else if (line.rfind("text", 0) == 0)
+            cases.back().strText = Unescape(line.substr(std::min<size_t>(5, line.size())));
+        else if (line.rfind("exit ", 0) == 0)
+            cases.back().nExit = std::stoi(line.substr(5));
+        else
+            cases.back().strExpected += line + "\n";
+    }
+    return cases;
+}
+
+TEST(CliPagesTest, PrintsTheHandWorkedPageStarts) {
+    CTempHome home;
+    const auto cases = LoadCases();
+    ASSERT_FALSE(cases.empty());
+    for (const PagesCase& c : cases) {
+        WriteBytes(home.File("book.txt"), Sjis(c.strText));
+        RunResult r = RunCli("pages " + Quote(home.File("book.txt")) + " " + c.strArgs);
+        EXPECT_EQ(r.nStatus, c.nExit) << c.strName << "\n" << r.strErr;
+        EXPECT_EQ(r.strOut, c.strExpected) << c.strName;
+        if (c.nExit == 2) {
+            EXPECT_FALSE(r.strErr.empty()) << c.strName;
+        }
+    }
+}
+
+TEST(CliPagesTest, UnreadableBookExitsWithOneAndBadNumbersWithTwo) {
+    CTempHome home;
+    EXPECT_EQ(RunCli("pages " + Quote(home.File("none.txt")) + " --columns 2 --rows 2").nStatus, 1);
+    EXPECT_EQ(RunCli("check " + Quote(home.Path()) + " --columns 2 --rows 2").nStatus, 1);
+    WriteBytes(home.File("b.txt"), "x");
+    EXPECT_EQ(RunCli("pages " + Quote(home.File("b.txt")) + " --columns x --rows 2").nStatus, 2);
+    EXPECT_EQ(RunCli("check " + Quote(home.File("b.txt")) + " --columns 2 --rows 0").nStatus, 2);
+}
+
+// The sample book's page starts at two grids, reviewed when they were checked in.
+// TATEBON_UPDATE_GOLDEN=1 rewrites them.
+TEST(CliPagesTest, SampleBookPageStartsMatchTheReviewedOutputs) {
+    struct Case {
+        const char* szFile;
+        const char* szArgs;
+    };
+    for (Case c : {Case{"sample_29x33.expected", "--columns 29 --rows 33"},
+                   Case{"sample_12x20_keep_hide.expected",
+                        "--columns 12 --rows 20 --keep-last-line --hide-annotations"}}) {
+        const std::string golden = SourceDir() + "/tests/tools/data/" + c.szFile;
+        RunResult r =
+            RunCli("pages " + Quote(SourceDir() + "/samples/sample.txt") + " " + c.szArgs);
+        ASSERT_EQ(r.nStatus, 0);
+        const char* update = std::getenv("TATEBON_UPDATE_GOLDEN");
+        if (update && std::string(update) == "1") WriteBytes(golden, r.strOut);
+        EXPECT_EQ(r.strOut, ReadBytes(golden)) << c.szFile;
+    }
+}
+
+TEST(CliPagesTest, CheckFindsNoMismatchOnTheSampleBook) {
+    for (const char* args : {"--columns 29 --rows 33", "--columns 2 --rows 2 --keep-last-line",
+                             "--columns 60 --rows 80 --hide-annotations"}) {
+        RunResult r = RunCli("check " + Quote(SourceDir() + "/samples/sample.txt") + " " + args);
+        EXPECT_EQ(r.nStatus, 0) << args;
+        EXPECT_NE(r.strOut.find(" mismatches 0\n"), std::string::npos) << r.strOut;
+        EXPECT_EQ(r.strOut.find("expected"), std::string::npos) << r.strOut;
+    }
+}
+
+}  // namespace

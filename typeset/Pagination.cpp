@@ -1,0 +1,50 @@
+// typeset/Pagination.cpp
+#include "typeset/Pagination.h"
+
+#include <chrono>
+
+#include "document/TatebonDoc.h"
+#include "typeset/Paginator.h"
+#include "workers/WaitHelper.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void ResetProgress(CPaginator& paginator) {
+    paginator.m_nPagesDone.store(-2);
+    paginator.m_bFinished.store(false);
+}
+
+}  // namespace
+
+void StartPagination(CPaginator& paginator, CTatebonDoc& doc, const WalkGrid& grid) {
+    if (!paginator.m_pDoc) {
+        paginator.m_pDoc = &doc;
+        paginator.Start();
+    }
+    ResetProgress(paginator);
+    paginator.m_nStatus.store(CPaginator::kStopRequest);
+    // Idle, not merely waiting: a pass triggered a moment ago may not have begun yet.
+    waiting::WaitUntil([&] { return paginator.IsIdle(); }, 100ms);
+    // A pass that ended while we waited may have published its results: drop them.
+    ResetProgress(paginator);
+
+    doc.PageStarts().Set(0, 0);
+    doc.SeekToPage(0);
+    doc.StorePageStart(0);
+    doc.ClearPageStarts();
+
+    paginator.m_bKeepLastLine.store(grid.bKeepLastLine ? 1 : 0);
+    paginator.m_bHideAnnotations.store(grid.bHideAnnotations ? 1 : 0);
+    paginator.m_nColumns.store(grid.nColumns);
+    paginator.m_nChars.store(grid.nChars);
+    // The paginator already runs below normal priority from its start; Linux would not
+    // let it be raised and lowered again, so there is nothing to set here.
+    paginator.Trigger();
+}
+
+void WaitForPagination(const CPaginator& paginator) {
+    waiting::WaitUntil([&] { return paginator.m_bFinished.load(std::memory_order_acquire); },
+                       100ms);
+}

@@ -1,0 +1,16 @@
+// typeset/Pagination.h
+#pragma once
+#include "typeset/CellRules.h"
+
+class CPaginator;
+class CTatebonDoc;
+
+// Stops a running pagination pass, resets the document's page starts and starts the
+// next pass over the grid: the one way pagination is (re)started. The first call gives
+// the paginator its document and starts its thread. Runs on the owner's thread and
+// blocks until the previous pass has stopped; returns once the new pass is triggered.
+// The cursor is reset too, so no page layout may be running.
+void StartPagination(CPaginator& paginator, CTatebonDoc& doc, const WalkGrid& grid);
+
+// Blocks until the running pass has finished (CPaginator::m_bFinished).
+void WaitForPagination(const CPaginator& paginator);

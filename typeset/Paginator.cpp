@@ -1,0 +1,70 @@
+// typeset/Paginator.cpp
+#include "typeset/Paginator.h"
+
+#include "document/TatebonDoc.h"
+#include "platform/Thread.h"
+#include "workers/WaitHelper.h"
+
+namespace {
+
+// Takes only the page end; with keep-last-line that is the start of the last column,
+// and the page ends there without walking it.
+struct CPaginationSink {
+    static constexpr bool kTracksBase = false;
+    static constexpr bool kStopsAtTextEnd = true;
+    static constexpr bool kWalksKeptColumn = false;
+
+    int32_t nNextStart = -1;
+
+    void ColumnStart(int) {}
+    void Place(char16_t, int, int) {}
+    void Hang(char16_t, int, int) {}
+    void RubyMet() {}
+    void RubyChar(char16_t) {}
+    void RubyComplete(CellPos) {}
+    void AnnotationChar(char16_t) {}
+    void AnnotationComplete(int, int) {}
+    void PageEnd(int32_t nPos) { nNextStart = nPos; }
+};
+
+}  // namespace
+
+int CPaginator::StartPriority() const {
+    return kPriorityBelowNormal;
+}
+
+void CPaginator::Finish(int nStatus, int nLastPage) {
+    m_pDoc->SetLastPage(nLastPage);
+    m_nStatus.store(nStatus);
+    m_bFinished.store(true, std::memory_order_release);
+    waiting::NotifyPublished();
+}
+
+void CPaginator::DoWork() {
+    m_nStatus.store(-1);
+    // Our own reference: the book stays alive for this run even if another is opened.
+    const auto pText = m_pDoc->GetText();
+    if (!pText->IsLoaded()) return Finish(0, m_pDoc->GetLastPage());
+    const WalkGrid grid{m_nColumns.load(), m_nChars.load(), m_bKeepLastLine.load() != 0,
+                        m_bHideAnnotations.load() != 0};
+    PageStartTable& table = m_pDoc->PageStarts();
+    table.Set(0, 0);
+    if (IsRefusedGrid(grid)) return Finish(0, 0);
+
+    CBufferSource src(pText->Data(), pText->Length());
+    int nPage = 0;
+    while (!src.AtEnd() && nPage + 1 < PageStartTable::kSize) {
+        if (m_nStatus.load(std::memory_order_relaxed) == kStopRequest) return;
+        CPaginationSink sink;
+        WalkPage(src, sink, grid);
+        if (sink.nNextStart >= 0) {
+            table.Set(nPage + 1, sink.nNextStart);
+            m_pDoc->SetLastPage(nPage);
+        }
+        // Published after the entry, so a reader that sees the count sees the start.
+        m_nPagesDone.store(nPage, std::memory_order_release);
+        waiting::NotifyPublished();
+        ++nPage;
+    }
+    Finish(nPage - 1, nPage - 1);
+}

@@ -1,0 +1,98 @@
+// workers/WorkerThread.cpp
+#include "workers/WorkerThread.h"
+
+#include <chrono>
+
+#include "platform/Thread.h"
+#include "workers/WaitHelper.h"
+
+using namespace std::chrono_literals;
+
+CWorkerThread::~CWorkerThread() {
+    if (!m_hThread.joinable()) return;
+    RequestQuit();
+    m_hThread.join();
+}
+
+int CWorkerThread::StartPriority() const {
+    return kPriorityNormal;
+}
+
+bool CWorkerThread::Start() {
+    if (m_hThread.joinable() || m_bExited.load()) return false;
+    m_bWaiting.store(false);
+    try {
+        m_hThread = std::thread(&CWorkerThread::ThreadProc, this);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    m_threadId = m_hThread.get_id();
+    waiting::WaitUntil([this] { return IsWaiting(); }, 50ms);
+    return true;
+}
+
+void CWorkerThread::Trigger() {
+    {
+        std::lock_guard lock(m_eventLock);
+        if (!m_bEventsOpen) return;
+        m_bWorkEvent = true;
+    }
+    m_eventCv.notify_all();
+}
+
+void CWorkerThread::RequestQuit() {
+    {
+        std::lock_guard lock(m_eventLock);
+        if (!m_bEventsOpen) return;
+        m_bQuitEvent = true;
+    }
+    m_eventCv.notify_all();
+}
+
+void CWorkerThread::Stop() {
+    if (!m_hThread.joinable()) return;
+    {
+        std::lock_guard lock(m_eventLock);
+        m_bWorkEvent = false;
+    }
+    RequestQuit();
+    waiting::WaitUntil([this] { return HasExited(); }, 30ms);
+    m_hThread.join();
+}
+
+bool CWorkerThread::IsIdle() const {
+    std::lock_guard lock(m_eventLock);
+    return m_bWaiting.load(std::memory_order_acquire) && !m_bWorkEvent;
+}
+
+void CWorkerThread::WaitForEvent(bool& bQuit) {
+    std::unique_lock lock(m_eventLock);
+    m_bWaiting.store(true, std::memory_order_release);
+    waiting::NotifyPublished();
+    m_eventCv.wait(lock, [this] { return m_bQuitEvent || m_bWorkEvent; });
+    m_bWaiting.store(false, std::memory_order_release);
+    bQuit = m_bQuitEvent;  // quit wins when both are set
+    if (!bQuit) m_bWorkEvent = false;
+}
+
+void CWorkerThread::ThreadProc() {
+    SetCurrentThreadPriority(StartPriority());
+    {
+        std::lock_guard lock(m_eventLock);
+        m_bEventsOpen = true;
+        m_bWorkEvent = false;
+        m_bQuitEvent = false;
+    }
+    for (;;) {
+        bool bQuit = false;
+        WaitForEvent(bQuit);
+        if (bQuit) break;
+        DoWork();
+    }
+    {
+        std::lock_guard lock(m_eventLock);
+        m_bEventsOpen = false;
+    }
+    m_bExited.store(true, std::memory_order_release);
+    waiting::NotifyPublished();
+}
