@@ -38,6 +38,7 @@ struct CountingSink {
     static constexpr bool kTracksBase = false;
     static constexpr bool kStopsAtTextEnd = true;
     static constexpr bool kWalksKeptColumn = false;
+    static constexpr bool kPageEndOnly = true;
     int32_t nNextStart = -1;
     void ColumnStart(int) {}
     void Place(char16_t, int, int) {}
@@ -76,6 +77,34 @@ BENCHMARK(BM_WalkWholeBook)
     ->Args({29, 33, 1})
     ->Args({60, 80, 0})
     ->Unit(benchmark::kMillisecond);
+
+// The same walk over a real book of the corpus beside the repository, when present.
+void BM_WalkCorpusBook(benchmark::State& state) {
+    const std::string path =
+        std::string(TATEBON_SOURCE_DIR) + "/../shared/corpus/" +
+        (state.range(0) ? "yumeno_dogura_magura.txt" : "natsume_gubijinso.txt");
+    std::ifstream in(path, std::ios::binary);
+    const std::string sjis((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (sjis.empty()) {
+        state.SkipWithError("corpus book not found");
+        return;
+    }
+    const std::u16string text =
+        DecodeCp932({reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size()});
+    const WalkGrid grid{29, 33, false, true};
+    for (auto _ : state) {
+        CBufferSource src(text.data(), static_cast<int32_t>(text.size()));
+        while (!src.AtEnd()) {
+            CountingSink sink;
+            WalkPage(src, sink, grid);
+        }
+        benchmark::ClobberMemory();
+    }
+    state.counters["code_units_per_s"] = benchmark::Counter(
+        static_cast<double>(text.size()) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_WalkCorpusBook)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The real paginator on its own thread, table and all, at a grid whose pages fit the
 // table: start to finished.

@@ -12,3 +12,8 @@ tatebon_build "$TATEBON_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug \
   -DTATEBON_SANITIZE=address,undefined -DTATEBON_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$TATEBON_ROOT/build-asan" --output-on-failure -j "$JOBS"
+
+tatebon_build "$TATEBON_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTATEBON_SANITIZE=thread -DTATEBON_BUILD_BENCH=OFF
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir "$TATEBON_ROOT/build-tsan" --output-on-failure -j "$JOBS" -L threads

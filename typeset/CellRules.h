@@ -1,6 +1,11 @@
 // typeset/CellRules.h
 #pragma once
+#include <climits>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "document/TatebonDoc.h"
 
@@ -21,6 +26,28 @@ inline constexpr char16_t kAnnotationClose = u'］';
 // 、 。 」 may not begin a column (but the first column of a page).
 inline bool IsLineStartProhibited(char16_t ch) {
     return CTatebonDoc::IsLineStartProhibited(ch);
+}
+
+// A character that no cell rule treats specially once the position is past a
+// column's first cell: not markup (line ends, 《》｜, and ［］ while annotations are
+// hidden). Inside the column each such character simply takes a cell (the line-start
+// prohibited ones only hang at the top of a column), and inside a ruby or an
+// annotation it is simply text. The walk may pass over a run of them at once.
+inline bool IsPlain(char16_t ch, bool bHideAnnotations) {
+    if (static_cast<char16_t>(ch - 0x3040) < 0xFF00 - 0x3040) return true;  // kana, kanji
+    switch (ch) {
+        case u'\n':
+        case u'\r':
+        case kRubyOpen:
+        case kRubyClose:
+        case kBaseMarker:
+            return false;
+        case kAnnotationOpen:
+        case kAnnotationClose:
+            return !bHideAnnotations;
+        default:
+            return true;
+    }
 }
 
 // May form an unmarked ruby base: A-z (with the six signs between Z and a), 々, and
@@ -61,6 +88,8 @@ struct WalkGrid {
 //                      than walking the remaining columns (which read nothing)
 //   kWalksKeptColumn   with keep-last-line, walk the last column after its start was
 //                      reported as the next page's start
+//   kPageEndOnly       every outcome but PageEnd is ignored (lets the walk skip runs
+//                      of plain characters when the source can)
 // and its members are called in text order:
 //   ColumnStart(c)               column c begins (before anything else of it)
 //   Place(ch, c, k)              ch takes cell (c, k)
@@ -99,6 +128,12 @@ public:
     }
 
 private:
+    // A sink that only wants the page end, over a source that can pass over runs of
+    // plain characters, lets the walk skip them: they change nothing but the row.
+    static constexpr bool kSkipsPlainRuns = Sink::kPageEndOnly && requires(Source & s) {
+        s.SkipPlain(1, false);
+    };
+
     void WalkColumn(int c) {
         const int N = m_grid.nChars;
         m_bPageEndPending = false;
@@ -106,8 +141,24 @@ private:
         int k = 0;
         char16_t ch;
         while (k < N || (k == N && m_bPageEndPending)) {
+            if constexpr (kSkipsPlainRuns) SkipPlainRun(c, k);
             if (!m_src.Read(ch)) return;
             if (!Apply(ch, c, k)) return;
+        }
+    }
+
+    // Plain characters between a column's first and last ordinary cell take a cell
+    // each; in a ruby or an annotation they are text. The first cell (where 、。」 may
+    // hang) and the last (where what follows decides the column's end) are left to
+    // the rules.
+    void SkipPlainRun(int c, int& k) {
+        const bool bHide = m_grid.bHideAnnotations;
+        if (m_bAnnotation) {
+            m_bAnnotationText |= m_src.SkipPlain(INT32_MAX, bHide) > 0;
+        } else if (m_bRuby) {
+            m_src.SkipPlain(INT32_MAX, bHide);
+        } else if ((k > 0 || c == 0) && k < m_grid.nChars - 1) {
+            k += m_src.SkipPlain(m_grid.nChars - 1 - k, bHide);
         }
     }
 
@@ -227,8 +278,52 @@ public:
     }
     bool AtEnd() const { return m_p == m_pEnd; }
     int32_t Position() const { return static_cast<int32_t>(m_p - m_pBegin); }
+    // Passes over up to nMax plain characters (cellrules::IsPlain); returns how many.
+    int32_t SkipPlain(int32_t nMax, bool bHideAnnotations) {
+        const char16_t* const pStart = m_p;
+        const char16_t* const pLimit = m_pEnd - m_p > nMax ? m_p + nMax : m_pEnd;
+#if defined(__SSE2__)
+        m_p = SkipPlainBlocks(m_p, pLimit, m_pEnd, bHideAnnotations);
+#endif
+        while (m_p != pLimit && cellrules::IsPlain(*m_p, bHideAnnotations))
+            ++m_p;
+        return static_cast<int32_t>(m_p - pStart);
+    }
 
 private:
+#if defined(__SSE2__)
+    // Eight code units at a time: the markup characters are few, so a block holds none
+    // of them far more often than not. A block may reach past pLimit (never past pEnd);
+    // the result is clamped to pLimit. Near the end of the text the caller finishes one
+    // unit at a time.
+    static const char16_t* SkipPlainBlocks(const char16_t* p, const char16_t* pLimit,
+                                           const char16_t* pEnd, bool bHideAnnotations) {
+        const __m128i lf = _mm_set1_epi16(0x000A), cr = _mm_set1_epi16(0x000D);
+        const __m128i open = _mm_set1_epi16(static_cast<short>(cellrules::kRubyOpen));
+        const __m128i close = _mm_set1_epi16(static_cast<short>(cellrules::kRubyClose));
+        const __m128i marker = _mm_set1_epi16(static_cast<short>(cellrules::kBaseMarker));
+        const __m128i aopen =
+            bHideAnnotations ? _mm_set1_epi16(static_cast<short>(cellrules::kAnnotationOpen)) : lf;
+        const __m128i aclose =
+            bHideAnnotations ? _mm_set1_epi16(static_cast<short>(cellrules::kAnnotationClose)) : lf;
+        while (p < pLimit && pEnd - p >= 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            __m128i m = _mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr));
+            m = _mm_or_si128(m, _mm_cmpeq_epi16(v, open));
+            m = _mm_or_si128(m, _mm_cmpeq_epi16(v, close));
+            m = _mm_or_si128(m, _mm_cmpeq_epi16(v, marker));
+            m = _mm_or_si128(m, _mm_cmpeq_epi16(v, aopen));
+            m = _mm_or_si128(m, _mm_cmpeq_epi16(v, aclose));
+            if (const int mask = _mm_movemask_epi8(m)) {
+                p += __builtin_ctz(static_cast<unsigned>(mask)) / 2;
+                return p < pLimit ? p : pLimit;
+            }
+            p += 8;
+        }
+        return p < pLimit ? p : pLimit;
+    }
+#endif
+
     const char16_t* m_p;
     const char16_t* m_pBegin;
     const char16_t* m_pEnd;

@@ -13,6 +13,7 @@ struct CNextStartSink {
     static constexpr bool kTracksBase = true;
     static constexpr bool kStopsAtTextEnd = false;
     static constexpr bool kWalksKeptColumn = true;
+    static constexpr bool kPageEndOnly = false;
 
     int32_t nNextStart = -1;
 

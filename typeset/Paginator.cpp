@@ -13,6 +13,7 @@ struct CPaginationSink {
     static constexpr bool kTracksBase = false;
     static constexpr bool kStopsAtTextEnd = true;
     static constexpr bool kWalksKeptColumn = false;
+    static constexpr bool kPageEndOnly = true;
 
     int32_t nNextStart = -1;
 

@@ -49,6 +49,7 @@ struct RecordingSink {
     static constexpr bool kTracksBase = true;
     static constexpr bool kStopsAtTextEnd = false;
     static constexpr bool kWalksKeptColumn = true;
+    static constexpr bool kPageEndOnly = false;
 
     std::vector<std::string> lines;
     std::u16string ruby, annotation;
@@ -85,6 +86,7 @@ struct PageEndSink {
     static constexpr bool kTracksBase = false;
     static constexpr bool kStopsAtTextEnd = true;
     static constexpr bool kWalksKeptColumn = false;
+    static constexpr bool kPageEndOnly = true;
     int32_t nEnd = -1;
     void ColumnStart(int) {}
     void Place(char16_t, int, int) {}
