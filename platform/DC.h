@@ -14,7 +14,8 @@
 // selected bitmap; everything is clipped to it. Text is rasterised bi-level (no
 // anti-aliasing). Objects are owned by whoever created them; a context only points at
 // what is selected into it, and SelectObject returns what it replaced so the caller
-// can select it back before deleting its own.
+// can select it back before deleting its own. Selecting null changes nothing and
+// returns null. An object must outlive its selection.
 // A context and its objects belong to one thread at a time; different contexts may be
 // used on different threads at once (the font cache behind them is shared and locked).
 
@@ -35,6 +36,8 @@ public:
     // A font of nPointSize tenths of a point (96 dpi: em in whole pixels = tenths x 96 /
     // 720, rounded to the nearest) in the face whose name fontconfig maps, with Japanese
     // as the language; characters the face lacks come from the best Japanese font.
+    // False, and empty, for a size that is not positive or when no font can be had.
+    // Fonts made again with the same name and size share one cached face.
     bool CreatePointFont(int nPointSize, std::u16string_view face);
     bool IsEmpty() const { return !m_pFace; }
     const std::shared_ptr<CFontFace>& Face() const { return m_pFace; }
@@ -45,6 +48,7 @@ private:
 
 class CPen {
 public:
+    // Only PS_SOLID (false otherwise); every width draws one pixel wide.
     bool CreatePen(int nStyle, int nWidth, COLORREF cr);
     COLORREF Color() const { return m_cr; }
 
@@ -83,11 +87,17 @@ public:
     COLORREF SetTextColor(COLORREF cr);  // returns the previous colour
     COLORREF SetBkColor(COLORREF cr);    // returns the previous colour
 
+    // Text is drawn in the selected font and the text colour; with OPAQUE its box (the
+    // sum of the advances by the line height) is first filled with the background
+    // colour. Nothing is drawn, and text calls return 0 or false, without a font.
+
     // Single-line layout: the text's advance box is placed in the rectangle by the
     // format (left by default, DT_CENTER, DT_RIGHT; top by default, DT_VCENTER with
-    // DT_SINGLELINE). Returns the text height.
+    // DT_SINGLELINE; the odd pixel of a centring stays right of or below the text),
+    // and drawing is clipped to the rectangle. Returns the text height.
     int DrawText(std::u16string_view text, const CRect& rc, unsigned nFormat);
-    // The text with the top-left of its line box at (x, y).
+    // The text with the top-left of its line box at (x, y), clipped to pClip when given.
+    // nOptions is ignored.
     bool ExtTextOutW(int x, int y, unsigned nOptions, const CRect* pClip, std::u16string_view text);
     // cx: the sum of the advances in whole pixels; cy: the line height of the face.
     bool GetTextExtentExPointW(std::u16string_view text, CSize* pSize) const;
@@ -96,15 +106,22 @@ public:
     COLORREF SetPixel(int x, int y, COLORREF cr);
 
     // Plain copy of a w x h block from (xs, ys) of pSrc's bitmap to (x, y) of this one,
-    // clipped at the edges of both.
+    // clipped at the edges of both; pSrc may be this context, and the blocks may
+    // overlap. False for another rop, a negative size or a missing bitmap.
     bool BitBlt(int x, int y, int w, int h, const CDC* pSrc, int xs, int ys, uint32_t rop);
     // The source block stretched into the destination block; pixels of the key colour
-    // are skipped.
+    // are skipped. Each destination pixel takes the source pixel under its centre:
+    // column i of wd maps to xs + (2i + 1) ws / (2 wd), rows alike. False for sizes
+    // that are not positive or a missing bitmap.
     bool TransparentImage(int xd, int yd, int wd, int hd, const CDC* pSrc, int xs, int ys, int ws,
                           int hs, COLORREF crKey);
 
-    CPoint MoveTo(int x, int y);
-    bool LineTo(int x, int y);  // one-pixel line in the pen's colour, end point not drawn
+    CPoint MoveTo(int x, int y);  // returns the previous current point
+    // A one-pixel line (Bresenham) in the pen's colour from the current point up to, not
+    // including, (x, y), which becomes the current point. Pens are always one pixel wide.
+    bool LineTo(int x, int y);
+    // The rectangle (right and bottom exclusive) in the brush's colour, or the selected
+    // brush's when pBrush is null.
     void FillRect(const CRect& rc, const CBrush* pBrush);
 
 private:
@@ -113,5 +130,15 @@ private:
     CBitmap* m_pBitmap = nullptr;
 };
 
-// The installed font families, each once, sorted: the families fc-list gives.
+// A w x h bitmap for drawing with pDC (which may be null: the screen), all black.
+// False, and the bitmap empty, as CBitmap::Create fails.
+[[nodiscard]] bool CreateCompatibleBitmap(CBitmap* pBitmap, const CDC* pDC, int nWidth,
+                                          int nHeight);
+
+// The installed font families, each once, sorted: the families fc-list gives, each
+// by its first name ("DejaVu Sans,DejaVu Sans Condensed" counts as "DejaVu Sans").
 std::vector<std::u16string> EnumFontFamilies();
+
+// Forgets every rendered glyph (font matches and faces stay), so that the next text
+// rasterises afresh. For benchmarks and tests; safe at any time from any thread.
+void ClearGlyphCache();

@@ -7,6 +7,7 @@ TATEBON_PACKAGES=(
   cmake ninja-build g++ pkg-config          # the toolchain
   libfreetype-dev libfontconfig-dev         # glyphs, font lookup and fallback
   fonts-ipaexfont-mincho fonts-ipaexfont-gothic
+  fonts-dejavu-core                         # the tests' face without kanji
   libpng-dev                                # page images
   qt6-base-dev                              # the reader's window
   libcli11-dev nlohmann-json3-dev           # tatebon-cli
