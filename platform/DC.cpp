@@ -232,7 +232,7 @@ bool CDC::ExtTextOutW(int x, int y, unsigned /*nOptions*/, const CRect* pClip,
 
 bool CDC::GetTextExtentExPointW(std::u16string_view text, CSize* pSize) const {
     CFontFace* pFace = FaceOf(m_pState->pFont);
-    *pSize = pFace ? LayOut(*pFace, text).size : CSize{};
+    if (pSize) *pSize = pFace ? LayOut(*pFace, text).size : CSize{};
     return pFace != nullptr;
 }
 
@@ -251,7 +251,9 @@ namespace {
 // Moves the start of a copy past negative coordinates of either side.
 void ClipStart(int& nDst, int& nSrc, int& nLength) {
     const int nShift = std::max({0, -nDst, -nSrc});
-    nDst += nShift, nSrc += nShift, nLength -= nShift;
+    nDst += nShift;
+    nSrc += nShift;
+    nLength -= nShift;
 }
 
 }  // namespace
@@ -322,8 +324,14 @@ bool CDC::LineTo(int x, int y) {
     while (pt != ptEnd) {
         m_pBitmap->SetPixel(pt.x, pt.y, cr);
         const int e2 = 2 * nError;
-        if (e2 >= dy) nError += dy, pt.x += sx;
-        if (e2 <= dx) nError += dx, pt.y += sy;
+        if (e2 >= dy) {
+            nError += dy;
+            pt.x += sx;
+        }
+        if (e2 <= dx) {
+            nError += dx;
+            pt.y += sy;
+        }
     }
     return true;
 }

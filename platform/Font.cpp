@@ -253,7 +253,10 @@ std::shared_ptr<CFontFace> CFontCache::Resolve(const std::u16string& strName, in
     std::optional<FontFile> main = MatchCached(strName);
     std::optional<FontFile> fallback = Fallback();
     std::shared_ptr<CSizedFace> pMain = Sized(main, nEm);
-    if (!pMain) main = fallback, pMain = Sized(main, nEm);
+    if (!pMain) {  // a font file FreeType cannot use: the Japanese font stands in
+        main = fallback;
+        pMain = Sized(main, nEm);
+    }
     if (!pMain) return nullptr;
     if (fallback == main) fallback.reset();
     std::shared_ptr<CSizedFace> pFallback = Sized(fallback, nEm);
