@@ -34,23 +34,6 @@ std::string TenMegabyteFile() {
     return path.string();
 }
 
-struct CountingSink {
-    static constexpr bool kTracksBase = false;
-    static constexpr bool kStopsAtTextEnd = true;
-    static constexpr bool kWalksKeptColumn = false;
-    static constexpr bool kPageEndOnly = true;
-    int32_t nNextStart = -1;
-    void ColumnStart(int) {}
-    void Place(char16_t, int, int) {}
-    void Hang(char16_t, int, int) {}
-    void RubyMet() {}
-    void RubyChar(char16_t) {}
-    void RubyComplete(CellPos) {}
-    void AnnotationChar(char16_t) {}
-    void AnnotationComplete(int, int) {}
-    void PageEnd(int32_t nPos) { nNextStart = nPos; }
-};
-
 // The paginator's walk over the whole book on this thread, with no page limit: the cost
 // per code unit of the cell rules themselves.
 void BM_WalkWholeBook(benchmark::State& state) {
@@ -61,7 +44,7 @@ void BM_WalkWholeBook(benchmark::State& state) {
     for (auto _ : state) {
         CBufferSource src(text.data(), static_cast<int32_t>(text.size()));
         while (!src.AtEnd()) {
-            CountingSink sink;
+            CPaginationOrderSink sink;
             WalkPage(src, sink, grid);
             ++nPages;
         }
@@ -95,7 +78,7 @@ void BM_WalkCorpusBook(benchmark::State& state) {
     for (auto _ : state) {
         CBufferSource src(text.data(), static_cast<int32_t>(text.size()));
         while (!src.AtEnd()) {
-            CountingSink sink;
+            CPaginationOrderSink sink;
             WalkPage(src, sink, grid);
         }
         benchmark::ClobberMemory();

@@ -262,6 +262,38 @@ void WalkPage(Source& src, Sink& sink, const WalkGrid& grid) {
     cellrules::CPageWalk<Source, Sink>(src, sink, grid).Run();
 }
 
+// Sinks that keep only where the next page begins, in the two orders of the walk.
+struct CNextStartSinkBase {
+    int32_t nNextStart = -1;  // -1: the walk reported no page end
+    void ColumnStart(int) {}
+    void Place(char16_t, int, int) {}
+    void Hang(char16_t, int, int) {}
+    void RubyMet() {}
+    void RubyChar(char16_t) {}
+    void RubyComplete(CellPos) {}
+    void AnnotationChar(char16_t) {}
+    void AnnotationComplete(int, int) {}
+    void PageEnd(int32_t nPos) { nNextStart = nPos; }
+};
+
+// Pagination's order: the page ends where the text does, and with keep-last-line at
+// the start of the last column, which is not walked.
+struct CPaginationOrderSink : CNextStartSinkBase {
+    static constexpr bool kTracksBase = false;
+    static constexpr bool kStopsAtTextEnd = true;
+    static constexpr bool kWalksKeptColumn = false;
+    static constexpr bool kPageEndOnly = true;
+};
+
+// Page layout's order: every column is walked, the kept one too, one code unit at a
+// time as layout reads them.
+struct CLayoutOrderSink : CNextStartSinkBase {
+    static constexpr bool kTracksBase = true;
+    static constexpr bool kStopsAtTextEnd = false;
+    static constexpr bool kWalksKeptColumn = true;
+    static constexpr bool kPageEndOnly = false;
+};
+
 // Reads the text by position, with no cursor: the paginator's source.
 class CBufferSource {
 public:

@@ -5,35 +5,10 @@
 
 #include "document/TatebonDoc.h"
 
-namespace {
-
-// The layout's order of the walk (every column, the kept one too), keeping only where
-// the next page begins.
-struct CNextStartSink {
-    static constexpr bool kTracksBase = true;
-    static constexpr bool kStopsAtTextEnd = false;
-    static constexpr bool kWalksKeptColumn = true;
-    static constexpr bool kPageEndOnly = false;
-
-    int32_t nNextStart = -1;
-
-    void ColumnStart(int) {}
-    void Place(char16_t, int, int) {}
-    void Hang(char16_t, int, int) {}
-    void RubyMet() {}
-    void RubyChar(char16_t) {}
-    void RubyComplete(CellPos) {}
-    void AnnotationChar(char16_t) {}
-    void AnnotationComplete(int, int) {}
-    void PageEnd(int32_t nPos) { nNextStart = nPos; }
-};
-
-}  // namespace
-
 int32_t LayoutNextPageStart(CTatebonDoc& doc, int nPage, const WalkGrid& grid) {
     doc.SeekToPage(nPage);
     CCursorSource src(doc);
-    CNextStartSink sink;
+    CLayoutOrderSink sink;
     WalkPage(src, sink, grid);
     return sink.nNextStart;
 }

@@ -5,31 +5,6 @@
 #include "platform/Thread.h"
 #include "workers/WaitHelper.h"
 
-namespace {
-
-// Takes only the page end; with keep-last-line that is the start of the last column,
-// and the page ends there without walking it.
-struct CPaginationSink {
-    static constexpr bool kTracksBase = false;
-    static constexpr bool kStopsAtTextEnd = true;
-    static constexpr bool kWalksKeptColumn = false;
-    static constexpr bool kPageEndOnly = true;
-
-    int32_t nNextStart = -1;
-
-    void ColumnStart(int) {}
-    void Place(char16_t, int, int) {}
-    void Hang(char16_t, int, int) {}
-    void RubyMet() {}
-    void RubyChar(char16_t) {}
-    void RubyComplete(CellPos) {}
-    void AnnotationChar(char16_t) {}
-    void AnnotationComplete(int, int) {}
-    void PageEnd(int32_t nPos) { nNextStart = nPos; }
-};
-
-}  // namespace
-
 int CPaginator::StartPriority() const {
     return kPriorityBelowNormal;
 }
@@ -56,7 +31,7 @@ void CPaginator::DoWork() {
     int nPage = 0;
     while (!src.AtEnd() && nPage + 1 < PageStartTable::kSize) {
         if (m_nStatus.load(std::memory_order_relaxed) == kStopRequest) return;
-        CPaginationSink sink;
+        CPaginationOrderSink sink;
         WalkPage(src, sink, grid);
         if (sink.nNextStart >= 0) {
             table.Set(nPage + 1, sink.nNextStart);

@@ -81,24 +81,6 @@ struct RecordingSink {
     }
 };
 
-// The pagination order: nothing but the page end, stopping once the text has ended.
-struct PageEndSink {
-    static constexpr bool kTracksBase = false;
-    static constexpr bool kStopsAtTextEnd = true;
-    static constexpr bool kWalksKeptColumn = false;
-    static constexpr bool kPageEndOnly = true;
-    int32_t nEnd = -1;
-    void ColumnStart(int) {}
-    void Place(char16_t, int, int) {}
-    void Hang(char16_t, int, int) {}
-    void RubyMet() {}
-    void RubyChar(char16_t) {}
-    void RubyComplete(CellPos) {}
-    void AnnotationChar(char16_t) {}
-    void AnnotationComplete(int, int) {}
-    void PageEnd(int32_t pos) { nEnd = pos; }
-};
-
 struct PageExpectation {
     std::vector<std::string> lines;
     int32_t nEnd = -1;
@@ -196,9 +178,9 @@ TEST_F(CellRulesFixtureTest, PaginationOrderReachesTheSamePageEnds) {
         for (size_t p = 0; p < c.pages.size(); ++p) {
             const PageExpectation& e = c.pages[p];
             CBufferSource src(c.text.c_str(), static_cast<int32_t>(c.text.size()), nStart);
-            PageEndSink sink;
+            CPaginationOrderSink sink;
             WalkPage(src, sink, c.grid);
-            EXPECT_EQ(sink.nEnd, e.nPaginated == -2 ? e.nEnd : e.nPaginated)
+            EXPECT_EQ(sink.nNextStart, e.nPaginated == -2 ? e.nEnd : e.nPaginated)
                 << c.strName << ", page " << p;
             nStart = e.nEnd;
         }
