@@ -2,6 +2,7 @@
 #include "document/TatebonDoc.h"
 
 #include <cstdio>
+#include <new>
 
 #include "platform/Codec.h"
 #include "platform/Files.h"
@@ -17,9 +18,16 @@ bool CTatebonDoc::OnNewDocument() {
 }
 
 bool CTatebonDoc::OnOpenDocument(const std::string& strPath) {
-    auto bytes = ReadWholeFile(strPath, &m_lastOpenError);
-    if (!bytes) return false;
-    auto pText = CBookText::MakeLoaded(DecodeCp932(*bytes));
+    std::shared_ptr<const CBookText> pText;
+    try {
+        auto bytes = ReadWholeFile(strPath, &m_lastOpenError);
+        if (!bytes) return false;
+        pText = CBookText::MakeLoaded(DecodeCp932(*bytes));
+    } catch (const std::bad_alloc&) {
+        // A book too large for memory is a book that cannot be opened.
+        m_lastOpenError = {strPath, "not enough memory to load it"};
+        return false;
+    }
     ClearPageStarts();
     SetLastPage(0);
     m_bEnd.store(false, std::memory_order_relaxed);
