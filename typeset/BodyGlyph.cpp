@@ -1,0 +1,127 @@
+// typeset/BodyGlyph.cpp: one body character into one cell.
+#include <algorithm>
+
+#include "platform/Profile.h"
+#include "typeset/Typesetter.h"
+
+namespace {
+
+constexpr char16_t kVerticalBar = u'｜';
+
+char16_t BodyReplacement(char16_t ch) {
+    return (ch == u'ー' || ch == u'-') ? kVerticalBar : ch;
+}
+
+bool IsSpace(char16_t ch) {
+    return ch == u' ' || ch == u'\u3000';
+}
+
+// Latin letters, digits, brackets and the like are set sideways in vertical text.
+bool IsTurned(char16_t ch) {
+    switch (ch) {
+        case u'、':
+        case u'。':
+        case u'’':
+        case u'”':
+        case u'々':
+            return false;
+        case u'（':
+        case u'）':
+        case u'［':
+        case u'］':
+            return true;
+        default:
+            return ch < 0x3041;
+    }
+}
+
+// Small hiragana sit low and left in their em box; small katakana are left alone.
+bool IsSmallKana(char16_t ch) {
+    switch (ch) {
+        case u'ぁ':
+        case u'ぃ':
+        case u'ぅ':
+        case u'ぇ':
+        case u'ぉ':
+        case u'っ':
+        case u'ゃ':
+        case u'ゅ':
+        case u'ょ':
+        case u'ゎ':
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsMark(char16_t ch) {
+    return ch == u'、' || ch == u'。';
+}
+
+COLORREF BackgroundColour() {
+    return static_cast<COLORREF>(GetProfileInt(u"ZOOM", u"COLOR", 0xFFFFFF));
+}
+
+}  // namespace
+
+int CTypesetter::ColumnLeft(int c) const {
+    return m_rcText.right - (c + 1) * (m_sizeBody.cx + m_nColumnGap);
+}
+
+void CTypesetter::DrawBodyGlyph(CDC& dc, int c, int k, char16_t ch) {
+    ch = BodyReplacement(ch);
+    if (IsSpace(ch)) return;
+    const COLORREF crBack = BackgroundColour();
+    if (!m_bBodyImageValid || ch != m_chLastBody || crBack != m_crLastBody) DrawUpright(ch, crBack);
+    const int x = ColumnLeft(c), y = k * m_sizeBody.cy;
+    if (m_bLastTurned) {
+        TurnIntoCell(dc, x, y);
+    } else if (IsSmallKana(ch) || IsMark(ch)) {
+        ShiftIntoCell(dc, x, y, ch);
+    } else {
+        dc.BitBlt(x, y + 3, m_sizeBody.cx, m_sizeBody.cy, m_bodyWork.GetDC(), 0, 0, SRCCOPY);
+    }
+}
+
+// The character upright at the work surface's top-left, on the background colour.
+// 「 and 」 get their own boxes so that, once turned, they sit where vertical brackets do.
+void CTypesetter::DrawUpright(char16_t ch, COLORREF crBack) {
+    m_bBodyImageValid = true;
+    m_chLastBody = ch;
+    m_crLastBody = crBack;
+    CDC& work = *m_bodyWork.GetDC();
+    work.SetBkMode(TRANSPARENT);
+    m_bodyWork.BlendToward(crBack, 100);
+    const int w = m_sizeBody.cx, h = m_sizeBody.cy;
+    if (ch == u'「')
+        m_pPainter->Paint(work, GlyphRole::Body, ch, {0, 3, w - 3, h}, DT_RIGHT);
+    else if (ch == u'」')
+        m_pPainter->Paint(work, GlyphRole::Body, ch, {0, -2, w, h + 2},
+                          DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+    else
+        m_pPainter->Paint(work, GlyphRole::Body, ch, {0, 0, w, h}, DT_CENTER);
+    m_bLastTurned = IsTurned(ch);
+}
+
+// 90 degrees clockwise over the top-left n x n square, n = min(w, h): page pixel
+// (x + i, y + 3 + j) takes work pixel (j, n - i). The upright top lands on the right.
+void CTypesetter::TurnIntoCell(CDC& dc, int x, int y) {
+    const CDC& work = *m_bodyWork.GetDC();
+    const int n = std::min(m_sizeBody.cx, m_sizeBody.cy);
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            dc.SetPixel(x + i, y + 3 + j, work.GetPixel(j, n - i));
+}
+
+// Moves the ink toward the cell's top-right corner: a small kana by half the blank
+// space right of and above it, a mark keeping a fifth of the space on its right and
+// moving up by four fifths of the space above it.
+void CTypesetter::ShiftIntoCell(CDC& dc, int x, int y, char16_t ch) {
+    int extent[2];
+    m_bodyWork.FindColorExtent(RGB(0, 0, 0), extent);
+    const int a = extent[0], b = extent[1], w = m_sizeBody.cx;
+    const bool bKana = IsSmallKana(ch);
+    const int d = bKana ? (w + a) / 2 : a + (w - a) / 5;
+    const int ys = bKana ? b / 2 : 4 * b / 5;
+    dc.BitBlt(x + w - d, y + 3, d, m_sizeBody.cy, m_bodyWork.GetDC(), 0, ys, SRCCOPY);
+}

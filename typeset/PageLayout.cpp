@@ -1,0 +1,92 @@
+// typeset/PageLayout.cpp: one page through the cell-rule walk, drawn as it goes.
+#include <optional>
+
+#include "document/TatebonDoc.h"
+#include "typeset/Typesetter.h"
+
+namespace {
+
+// The text of a note reference after its （, up to but not including the closing ）,
+// read through the cursor and put back; nullopt when the text ends first.
+std::optional<std::u16string> PeekNoteKey(CTatebonDoc& doc) {
+    std::u16string key;
+    int nRead = 0;
+    bool bClosed = false;
+    for (;;) {
+        const char16_t ch = doc.NextChar();
+        if (doc.IsEnd()) break;
+        ++nRead;
+        if (ch == u'）') {
+            bClosed = true;
+            break;
+        }
+        key += ch;
+    }
+    // Back onto the （ and read it again: the cursor is where it was, and an end flag
+    // that the scan raised is down again.
+    for (int i = 0; i <= nRead; ++i)
+        doc.UngetChar();
+    doc.NextChar();
+    if (!bClosed) return std::nullopt;
+    return key;
+}
+
+}  // namespace
+
+// Turns the walk's outcomes into drawing, notes, progress and the next page start.
+struct CTypesetter::LayoutSink {
+    static constexpr bool kTracksBase = true;
+    static constexpr bool kStopsAtTextEnd = false;  // every column reports progress
+    static constexpr bool kWalksKeptColumn = true;  // the kept column is drawn too
+    static constexpr bool kPageEndOnly = false;
+
+    CTypesetter& ts;
+    CDC& dc;
+    CTatebonDoc& doc;
+    std::vector<std::u16string>& notes;
+    int nPage;
+    bool bRecords;                // the next page start is stored
+    std::atomic<int>* pProgress;  // null while prefetching
+    std::u16string strRuby, strAnnotation;
+
+    void ColumnStart(int c) {
+        if (pProgress) pProgress->store(c * 100 / ts.m_nColumnsPerPage);
+    }
+    void Place(char16_t ch, int c, int k) {
+        if (ch == u'（' && notes.size() < kNoteLimit && doc.NextIs(u'※'))
+            if (auto key = PeekNoteKey(doc)) notes.push_back(std::move(*key));
+        ts.DrawBodyGlyph(dc, c, k, ch);
+    }
+    void Hang(char16_t ch, int c, int nRow) { ts.DrawBodyGlyph(dc, c, nRow, ch); }
+    void RubyMet() {
+        ts.m_bRubySeen = true;
+        strRuby.clear();
+    }
+    void RubyChar(char16_t ch) { strRuby += ch; }
+    void RubyComplete(CellPos base) { ts.DrawRuby(dc, base.nColumn, base.nRow, strRuby); }
+    void AnnotationChar(char16_t ch) { strAnnotation += ch; }
+    void AnnotationComplete(int c, int k) {
+        ts.DrawAnnotation(dc, c, k, strAnnotation);
+        strAnnotation.clear();
+    }
+    void PageEnd(int32_t) {
+        if (bRecords) doc.StorePageStart(nPage + 1);
+    }
+};
+
+void CTypesetter::LayoutPage(CDC& dc, CTatebonDoc& doc, int nPage,
+                             std::vector<std::u16string>& notes, bool bPrefetch,
+                             std::atomic<int>* pRenderProgress) {
+    m_strPageNote.clear();
+    notes.clear();
+    if (!HoldsText() || nPage < 0 || nPage >= PageStartTable::kSize) return;
+    doc.SeekToPage(nPage);
+    const WalkGrid grid = Grid();
+    // One column kept of one: the next page would begin where this one does.
+    const bool bAdvances = !(grid.nColumns == 1 && grid.bKeepLastLine);
+    const bool bRecords = !bPrefetch && bAdvances && nPage + 1 < PageStartTable::kSize;
+    LayoutSink sink{*this, dc, doc, notes, nPage, bRecords, bPrefetch ? nullptr : pRenderProgress,
+                    {},    {}};
+    CCursorSource src(doc);
+    WalkPage(src, sink, grid);
+}
