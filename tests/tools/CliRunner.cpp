@@ -3,7 +3,11 @@
 
 #include <sys/wait.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 #include "tests/support/TestEnv.h"
 
@@ -15,8 +19,12 @@ std::string Quote(const std::string& s) {
 }
 
 RunResult RunCli(const std::string& strArgs) {
-    CTempHome scratch;
-    const std::string errPath = scratch.File("stderr");
+    // A file of its own for stderr; the environment (the test's home) stays as it is.
+    std::string errPath =
+        (std::filesystem::temp_directory_path() / "tatebon-cli-stderr-XXXXXX").string();
+    const int fd = mkstemp(errPath.data());
+    if (fd < 0) return {};
+    close(fd);
     const std::string cmd =
         Quote(BinaryDir() + "/tools/tatebon-cli") + " " + strArgs + " 2>" + Quote(errPath);
     RunResult r;
@@ -29,5 +37,6 @@ RunResult RunCli(const std::string& strArgs) {
     const int status = pclose(p);
     r.nStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.strErr = ReadBytes(errPath);
+    std::filesystem::remove(errPath);
     return r;
 }

@@ -10,3 +10,4 @@ class App;
 // when it runs: 0 done, 1 the book could not be used, 2 bad arguments.
 void AddInfoCommand(CLI::App& app, int* pStatus);
 void AddPagesCommands(CLI::App& app, int* pStatus);  // pages, check
+void AddRenderCommand(CLI::App& app, int* pStatus);

@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
     int nStatus = 0;
     AddInfoCommand(app, &nStatus);
     AddPagesCommands(app, &nStatus);
+    AddRenderCommand(app, &nStatus);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

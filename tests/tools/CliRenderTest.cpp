@@ -1,0 +1,83 @@
+// tests/tools/CliRenderTest.cpp
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/Bitmap.h"
+#include "platform/Png.h"
+#include "platform/Profile.h"
+#include "tests/support/TestEnv.h"
+#include "tests/tools/CliRunner.h"
+
+namespace {
+
+std::string Sample() {
+    return Quote(SourceDir() + "/samples/sample.txt");
+}
+
+std::string LastLine(const std::string& s) {
+    std::string t = s;
+    while (!t.empty() && t.back() == '\n')
+        t.pop_back();
+    return t.substr(t.rfind('\n') == std::string::npos ? 0 : t.rfind('\n') + 1);
+}
+
+TEST(CliRenderTest, WritesTextAreaSizedPagesAndReportsTheGrid) {
+    CTempHome home;
+    RunResult r =
+        RunCli("render " + Sample() + " --pages 0-1 --out " + Quote(home.File("page-%d.png")));
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(r.strOut.rfind("grid w=", 0), 0u) << r.strOut;
+    EXPECT_NE(r.strOut.find(" right=640\n"), std::string::npos) << r.strOut;  // turned: 640 wide
+    EXPECT_EQ(LastLine(r.strErr).rfind("rendered 2 pages in ", 0), 0u) << r.strErr;
+    for (int p : {0, 1}) {
+        CBitmap page;
+        ASSERT_TRUE(ReadPng(home.File("page-" + std::to_string(p) + ".png"), &page));
+        EXPECT_EQ(page.Width(), 640);
+        EXPECT_EQ(page.Height(), 480);
+    }
+}
+
+TEST(CliRenderTest, SettingsApplyAndTheViewWritesThirtyAsImageSize) {
+    CTempHome home;
+    RunResult r = RunCli("render " + Sample() + " --pages 9999 --client 200x300 --out " +
+                         Quote(home.File("blank.png")) +
+                         " --set ZOOM/COLOR=255 --set VIEW/ROTATION=0 --set ZOOM/PARAM=45 "
+                         "--set 'FONT/NAME=IPAexMincho'");
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    CBitmap page;
+    ASSERT_TRUE(ReadPng(home.File("blank.png"), &page));
+    ASSERT_EQ(page.Width(), 200);
+    ASSERT_EQ(page.Height(), 300);
+    // A page past the end is the background alone.
+    for (int y = 0; y < 300; y += 7)
+        for (int x = 0; x < 200; x += 7)
+            ASSERT_EQ(page.GetPixel(x, y), 255u) << x << "," << y;
+    CProfileStore profile(ProfilePath(kProfileCompany, kProfileApplication));
+    EXPECT_EQ(profile.GetInt(u"ZOOM", u"PARAM", 0), 30);
+    EXPECT_EQ(profile.GetInt(u"ZOOM", u"COLOR", 0), 255);
+    EXPECT_EQ(profile.GetString(u"FONT", u"NAME", u""), u"IPAexMincho");
+}
+
+TEST(CliRenderTest, BadArgumentsExitWithStatusTwo) {
+    CTempHome home;
+    const std::vector<std::string> cases = {"--pages 2-1",
+                                            "--pages x",
+                                            "--pages 0-1 --out " + Quote(home.File("one.png")),
+                                            "--pages 0 --out " + Quote(home.File("%d-%d.png")),
+                                            "--pages 0 --out " + Quote(home.File("%s.png")),
+                                            "--pages 0 --client 0x10",
+                                            "--pages 0 --set NOSLASH=1",
+                                            "--pages 0 --set A/=1",
+                                            "--client 10x10"};
+    for (const std::string& args : cases) {
+        RunResult r = RunCli("render " + Sample() + " " + args);
+        EXPECT_EQ(r.nStatus, 2) << args;
+        EXPECT_FALSE(std::filesystem::exists(home.File("one.png")));
+    }
+    EXPECT_EQ(RunCli("render " + Quote(home.File("none.txt")) + " --pages 0").nStatus, 1);
+}
+
+}  // namespace

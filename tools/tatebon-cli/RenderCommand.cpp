@@ -1,0 +1,181 @@
+// tools/tatebon-cli/RenderCommand.cpp
+// tatebon-cli render: lay pages out with the reader's own view on a window that exists
+// only in memory, and write them as PNG images.
+#include <CLI/CLI.hpp>
+
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <regex>
+
+#include "document/TatebonDoc.h"
+#include "platform/Codec.h"
+#include "platform/DC.h"
+#include "platform/Png.h"
+#include "platform/Profile.h"
+#include "platform/ViewHost.h"
+#include "reader/TatebonView.h"
+#include "render/DibSurface.h"
+#include "tools/tatebon-cli/CliCommon.h"
+#include "tools/tatebon-cli/Commands.h"
+#include "typeset/Pagination.h"
+
+namespace {
+
+struct RenderOptions {
+    std::string strBook;
+    std::string strPages;
+    std::string strOut;
+    std::string strClient = "480x640";
+    std::vector<std::string> sets;
+};
+
+struct PageRange {
+    int nFirst = 0, nLast = 0;
+};
+
+std::optional<PageRange> ParsePages(const std::string& s) {
+    std::smatch m;
+    if (!std::regex_match(s, m, std::regex(R"((\d{1,9})(?:-(\d{1,9}))?)"))) return std::nullopt;
+    PageRange r{std::stoi(m[1]), m[2].matched ? std::stoi(m[2]) : std::stoi(m[1])};
+    if (r.nLast < r.nFirst) return std::nullopt;
+    return r;
+}
+
+std::optional<CSize> ParseClient(const std::string& s) {
+    std::smatch m;
+    if (!std::regex_match(s, m, std::regex(R"((\d{1,5})x(\d{1,5}))"))) return std::nullopt;
+    CSize size{std::stoi(m[1]), std::stoi(m[2])};
+    if (size.cx < 1 || size.cy < 1) return std::nullopt;
+    return size;
+}
+
+// How many %d the pattern holds; -1 when it holds any other printf directive ("%%"
+// stands for a percent sign).
+int CountPageDirectives(const std::string& s) {
+    int n = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '%') continue;
+        if (i + 1 < s.size() && s[i + 1] == '%') {
+            ++i;
+        } else if (i + 1 < s.size() && s[i + 1] == 'd') {
+            ++n;
+            ++i;
+        } else {
+            return -1;
+        }
+    }
+    return n;
+}
+
+std::string OutputPath(const std::string& strPattern, int nPage) {
+    std::string out;
+    for (size_t i = 0; i < strPattern.size(); ++i) {
+        if (strPattern[i] == '%' && i + 1 < strPattern.size()) {
+            out += strPattern[i + 1] == 'd' ? std::to_string(nPage) : std::string("%");
+            ++i;
+        } else {
+            out += strPattern[i];
+        }
+    }
+    return out;
+}
+
+// SECTION/ENTRY=VALUE, split at the first "/" and the first "=" after it. A value of an
+// optional "-" and digits is an integer.
+bool ApplySetting(const std::string& s) {
+    const size_t slash = s.find('/');
+    if (slash == std::string::npos || slash == 0) return false;
+    const size_t eq = s.find('=', slash + 1);
+    if (eq == std::string::npos || eq == slash + 1) return false;
+    const std::u16string section = Utf8ToUtf16(s.substr(0, slash));
+    const std::u16string entry = Utf8ToUtf16(s.substr(slash + 1, eq - slash - 1));
+    const std::string value = s.substr(eq + 1);
+    if (std::regex_match(value, std::regex(R"(-?\d{1,10})"))) {
+        const long long n = std::stoll(value);
+        if (n >= INT32_MIN && n <= INT32_MAX) {
+            WriteProfileInt(section, entry, static_cast<int>(n));
+            return true;
+        }
+    }
+    WriteProfileString(section, entry, Utf8ToUtf16(value));
+    return true;
+}
+
+int Usage(const std::string& strWhy) {
+    std::cerr << "usage: tatebon-cli render BOOK --pages A[-B] [--out PATTERN] [--client WxH] "
+                 "[--set SECTION/ENTRY=VALUE]... ("
+              << strWhy << ")\n";
+    return 2;
+}
+
+bool RenderPage(CTatebonView& view, int nPage, const std::string& strOut) {
+    CDibSurface page;
+    const CRect& rc = view.m_rcText;
+    if (!page.Create(rc.Width(), rc.Height())) return false;
+    page.CreateDC();
+    page.BlendToward(static_cast<COLORREF>(GetProfileInt(u"ZOOM", u"COLOR", 0xFFFFFF)), 100);
+    // A page past the end of the book stays blank (its start would seek to page 0).
+    std::vector<std::u16string> notes;
+    if (nPage <= view.GetDocument()->GetLastPage())
+        view.LayoutPage(*page.GetDC(), nPage, notes, false);
+    if (strOut.empty()) return true;
+    if (WritePng(*page.GetBitmap(), strOut)) return true;
+    std::cerr << "tatebon-cli: cannot write " << strOut << "\n";
+    return false;
+}
+
+int RunRender(const RenderOptions& o) {
+    const auto range = ParsePages(o.strPages);
+    if (!range) return Usage("--pages takes A or A-B, A <= B");
+    const auto client = ParseClient(o.strClient);
+    if (!client) return Usage("--client takes WxH");
+    const int nDirectives = CountPageDirectives(o.strOut);
+    if (nDirectives < 0 || nDirectives > 1) return Usage("--out holds at most one %d");
+    if (!o.strOut.empty() && nDirectives == 0 && range->nLast > range->nFirst)
+        return Usage("--out needs a %d for more than one page");
+    for (const std::string& s : o.sets)
+        if (!ApplySetting(s)) return Usage("--set takes SECTION/ENTRY=VALUE");
+
+    CTatebonDoc doc;
+    if (!OpenBook(doc, o.strBook)) return 1;
+    CHeadlessHost host(client->cx, client->cy);
+    CTatebonView view(host, doc);
+    view.OnInitialUpdate();
+    view.ComputeLayoutMetrics();
+    const CTypesetter& t = view.Typesetter();
+    std::printf("grid w=%d h=%d gap=%d columns=%d rows=%d right=%d\n", t.m_sizeBody.cx,
+                t.m_sizeBody.cy, t.m_nColumnGap, t.m_nColumnsPerPage, t.m_nCharsPerColumn,
+                view.m_rcText.right);
+    std::fflush(stdout);
+    view.StartPagination();
+    WaitForPagination(view.m_paginator);
+
+    const auto start = std::chrono::steady_clock::now();
+    int nRendered = 0;
+    for (int p = range->nFirst; p <= range->nLast; ++p) {
+        if (!RenderPage(view, p, o.strOut.empty() ? "" : OutputPath(o.strOut, p))) return 1;
+        ++nRendered;
+    }
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - start)
+                        .count();
+    AppProfile().Flush();
+    std::cerr << "rendered " << nRendered << " pages in " << ms << " ms\n";
+    return 0;
+}
+
+}  // namespace
+
+void AddRenderCommand(CLI::App& app, int* pStatus) {
+    auto o = std::make_shared<RenderOptions>();
+    auto* cmd = app.add_subcommand("render", "Lay pages out and write them as PNG images");
+    cmd->add_option("BOOK", o->strBook, "Aozora Bunko text file (Shift-JIS)")->required();
+    cmd->add_option("--pages", o->strPages, "page index A or range A-B (0-based)")->required();
+    cmd->add_option("--out", o->strOut, "PNG path; %d stands for the page index");
+    cmd->add_option("--client", o->strClient, "client area WxH (default 480x640)");
+    cmd->add_option("--set", o->sets, "profile entry SECTION/ENTRY=VALUE, applied first");
+    cmd->callback([o, pStatus] { *pStatus = RunRender(*o); });
+}
