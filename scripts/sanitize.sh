@@ -11,7 +11,7 @@ JOBS=$(nproc)
 tatebon_build "$TATEBON_ROOT/build-asan" -DCMAKE_BUILD_TYPE=Debug \
   -DTATEBON_SANITIZE=address,undefined -DTATEBON_BUILD_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS=suppressions="$TATEBON_ROOT/tests/lsan.supp" \
+  LSAN_OPTIONS=suppressions="$TATEBON_ROOT/tests/lsan.supp":print_suppressions=0 \
   ctest --test-dir "$TATEBON_ROOT/build-asan" --output-on-failure -j "$JOBS"
 
 tatebon_build "$TATEBON_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
