@@ -1,6 +1,7 @@
 // platform/Bitmap.cpp
 #include "platform/Bitmap.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -14,7 +15,7 @@ const std::string& CBitmap::LastError() {
 
 bool CBitmap::Create(int nWidth, int nHeight) {
     Destroy();
-    if (nWidth <= 0 || nHeight <= 0) {
+    if (nWidth <= 0 || nHeight <= 0 || nWidth > (INT_MAX - 3) / 3) {
         t_strLastError =
             "invalid bitmap size " + std::to_string(nWidth) + " x " + std::to_string(nHeight);
         return false;
