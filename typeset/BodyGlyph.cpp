@@ -3,6 +3,7 @@
 
 #include "platform/Profile.h"
 #include "typeset/Typesetter.h"
+#include "typeset/WorkArea.h"
 
 namespace {
 
@@ -86,13 +87,14 @@ void CTypesetter::DrawBodyGlyph(CDC& dc, int c, int k, char16_t ch) {
 // The character upright at the work surface's top-left, on the background colour.
 // 「 and 」 get their own boxes so that, once turned, they sit where vertical brackets do.
 void CTypesetter::DrawUpright(char16_t ch, COLORREF crBack) {
-    m_bBodyImageValid = true;
-    m_chLastBody = ch;
-    m_crLastBody = crBack;
     CDC& work = *m_bodyWork.GetDC();
     work.SetBkMode(TRANSPARENT);
-    m_bodyWork.BlendToward(crBack, 100);
     const int w = m_sizeBody.cx, h = m_sizeBody.cy;
+    // After a glyph on the same background only its box needs the background again.
+    if (m_bBodyImageValid && crBack == m_crLastBody)
+        FillBox(m_bodyWork, GlyphBox(), crBack);
+    else
+        m_bodyWork.BlendToward(crBack, 100);
     if (ch == u'「')
         m_pPainter->Paint(work, GlyphRole::Body, ch, {0, 3, w - 3, h}, DT_RIGHT);
     else if (ch == u'」')
@@ -100,7 +102,15 @@ void CTypesetter::DrawUpright(char16_t ch, COLORREF crBack) {
                           DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
     else
         m_pPainter->Paint(work, GlyphRole::Body, ch, {0, 0, w, h}, DT_CENTER);
+    m_bBodyImageValid = true;
+    m_chLastBody = ch;
+    m_crLastBody = crBack;
     m_bLastTurned = IsTurned(ch);
+}
+
+// Where a body glyph can have ink: its cell, and two rows more for 」's box.
+CRect CTypesetter::GlyphBox() const {
+    return {0, 0, m_sizeBody.cx, m_sizeBody.cy + 2};
 }
 
 // 90 degrees clockwise over the top-left n x n square, n = min(w, h): page pixel
@@ -118,7 +128,10 @@ void CTypesetter::TurnIntoCell(CDC& dc, int x, int y) {
 // moving up by four fifths of the space above it.
 void CTypesetter::ShiftIntoCell(CDC& dc, int x, int y, char16_t ch) {
     int extent[2];
-    m_bodyWork.FindColorExtent(RGB(0, 0, 0), extent);
+    if (m_crLastBody == RGB(0, 0, 0))  // a black background: black is everywhere
+        m_bodyWork.FindColorExtent(RGB(0, 0, 0), extent);
+    else
+        FindColorExtentInBox(m_bodyWork, GlyphBox().right, GlyphBox().bottom, RGB(0, 0, 0), extent);
     const int a = extent[0], b = extent[1], w = m_sizeBody.cx;
     const bool bKana = IsSmallKana(ch);
     const int d = bKana ? (w + a) / 2 : a + (w - a) / 5;

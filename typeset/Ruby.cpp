@@ -3,6 +3,7 @@
 
 #include "platform/Profile.h"
 #include "typeset/Typesetter.h"
+#include "typeset/WorkArea.h"
 
 namespace {
 
@@ -79,7 +80,12 @@ CPoint CTypesetter::RubySlotOrigin(int nSlot) const {
 // Draws ch at double size and keeps its reduction. Once 399 slots are in use, each new
 // glyph steps back five slots, so slots 394 to 398 take turns and 399 stays unused.
 int CTypesetter::MakeRubySlot(char16_t ch) {
-    m_rubyWork.BlendToward(RGB(0xFF, 0xFF, 0xFF), 100);
+    // White but for the last glyph's box, unless the metrics changed since.
+    if (m_bRubyWorkWhite)
+        FillBox(m_rubyWork, {0, 0, m_sizeRuby.cx, m_sizeRuby.cy}, RGB(0xFF, 0xFF, 0xFF));
+    else
+        m_rubyWork.BlendToward(RGB(0xFF, 0xFF, 0xFF), 100);
+    m_bRubyWorkWhite = true;
     CDC& work = *m_rubyWork.GetDC();
     work.SetBkMode(TRANSPARENT);
     m_pPainter->Paint(work, GlyphRole::Ruby, ch, {0, 0, m_sizeRuby.cx, m_sizeRuby.cy}, DT_CENTER);

@@ -132,6 +132,7 @@ private:
     void DrawUpright(char16_t ch, COLORREF crBack);
     void TurnIntoCell(CDC& dc, int x, int y);
     void ShiftIntoCell(CDC& dc, int x, int y, char16_t ch);
+    CRect GlyphBox() const;
     int ColumnLeft(int c) const;
 
     // Ruby.
@@ -156,4 +157,6 @@ private:
     char16_t m_chLastBody = 0;
     bool m_bLastTurned = false;
     COLORREF m_crLastBody = 0;
+    // m_rubyWork is white outside the box of the ruby size (the last glyph's box).
+    bool m_bRubyWorkWhite = false;
 };

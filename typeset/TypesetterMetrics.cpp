@@ -51,6 +51,7 @@ void CTypesetter::ComputeLayoutMetrics(const TypesetSettings& s, const CRect& rc
     m_rcText = rcText;
 
     m_bBodyImageValid = false;  // another font: the kept image is stale
+    m_bRubyWorkWhite = false;
     if (m_sizeRuby != oldRuby || m_nRubySize != nOldRubySize) ResizeRubyCache();
 }
 

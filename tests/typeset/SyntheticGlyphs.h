@@ -87,6 +87,12 @@ inline PixelSet operator+(PixelSet a, const PixelSet& b) {
     return a;
 }
 
+inline PixelSet operator-(PixelSet a, const PixelSet& b) {
+    for (const auto& p : b)
+        a.erase(p);
+    return a;
+}
+
 // A page surface with a context, filled with one colour.
 inline std::unique_ptr<CDibSurface> MakePage(int nWidth, int nHeight, COLORREF cr) {
     auto pPage = std::make_unique<CDibSurface>();

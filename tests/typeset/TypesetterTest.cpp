@@ -288,6 +288,17 @@ TEST_F(TypesetterTest, SmallHiraganaMovesUpAndRightButSmallKatakanaDoesNot) {
     EXPECT_EQ(Ink(*m_pPage), (PixelSet{{82, 7}, {85, 7}, {82, 9}, {85, 9}}));
 }
 
+// 」's box reaches two rows below the cell; its ink there must not count as the small
+// kana's.
+TEST_F(TypesetterTest, ShiftSeesOnlyTheCurrentGlyphsInk) {
+    m_pPainter->glyphs[u'」'] = {{9, 11}};  // work (9, 9)
+    m_pPainter->glyphs[u'っ'] = {{2, 4}, {5, 4}, {2, 6}, {5, 6}};
+    Ts().DrawBodyGlyph(Dc(), 1, 0, u'」');
+    Ts().DrawBodyGlyph(Dc(), 0, 0, u'っ');
+    EXPECT_EQ(PixelsOf(*m_pPage, RGB(0, 0, 0)) - Block(64, 0, 79, 55),
+              (PixelSet{{84, 5}, {87, 5}, {84, 7}, {87, 7}}));
+}
+
 // Ink columns 1..3 in row 7: a = 4, b = 7; d = 4 + 6 / 5 = 5, block from (0, 4 * 7 / 5 =
 // 5) to (80 + 5, 3).
 TEST_F(TypesetterTest, CommaAndFullStopMoveToTheTopRightCorner) {
