@@ -8,6 +8,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Png.h"
 #include "platform/Profile.h"
+#include "tests/platform/GoldenImage.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/CliRunner.h"
 
@@ -78,6 +79,25 @@ TEST(CliRenderTest, BadArgumentsExitWithStatusTwo) {
         EXPECT_FALSE(std::filesystem::exists(home.File("one.png")));
     }
     EXPECT_EQ(RunCli("render " + Quote(home.File("none.txt")) + " --pages 0").nStatus, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample book's first pages at the default settings, as a reader first sees it.
+// Reviewed when checked in; TATEBON_UPDATE_GOLDEN=1 rewrites them.
+TEST(CliRenderTest, SampleBookFirstPagesLookAsReviewed) {
+    CTempHome home;
+    RunResult r =
+        RunCli("render " + Sample() + " --pages 0-2 --out " + Quote(home.File("page-%d.png")));
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    for (int p = 0; p <= 2; ++p) {
+        CBitmap page;
+        ASSERT_TRUE(ReadPng(home.File("page-" + std::to_string(p) + ".png"), &page));
+        // A page holds about 1,000 glyphs; a different FreeType may move a few pixels.
+        ExpectMatchesGolden(page, "sample/page-" + std::to_string(p), 400);
+    }
 }
 
 }  // namespace
