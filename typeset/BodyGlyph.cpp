@@ -115,12 +115,17 @@ CRect CTypesetter::GlyphBox() const {
 
 // 90 degrees clockwise over the top-left n x n square, n = min(w, h): page pixel
 // (x + i, y + 3 + j) takes work pixel (j, n - i). The upright top lands on the right.
+// Only ink is transferred: the page already holds the background, and the hanging cell
+// may hold a 。 or 、 that a following 」 shares it with.
 void CTypesetter::TurnIntoCell(CDC& dc, int x, int y) {
     const CDC& work = *m_bodyWork.GetDC();
     const int n = std::min(m_sizeBody.cx, m_sizeBody.cy);
-    for (int i = 0; i < n; ++i)
-        for (int j = 0; j < n; ++j)
-            dc.SetPixel(x + i, y + 3 + j, work.GetPixel(j, n - i));
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const COLORREF cr = work.GetPixel(j, n - i);
+            if (cr != m_crLastBody) dc.SetPixel(x + i, y + 3 + j, cr);
+        }
+    }
 }
 
 // Moves the ink toward the cell's top-right corner: a small kana by half the blank

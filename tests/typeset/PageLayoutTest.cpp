@@ -105,17 +105,17 @@ TEST_F(PageLayoutTest, RubyOfTheLastCellStaysOnThePage) {
     EXPECT_EQ(m_doc.PageStarts().Get(1), 34);
 }
 
-// 。 (ink at (0, 7): shifted to (88, 45)) and 」 (ink at (5, 5) of its box: turned to
-// (85, 48)) share the hanging cell of column 0; お takes the top of column 1 alone.
+// 。 (ink at (3..4, 6..7): a = 5, b = 6, d = 6, moved to (84, 43) from row 4, so at
+// (87..88, 45..46)) and 」 (ink at (5, 5) of its box: turned to (85, 48)) share the
+// hanging cell of column 0; 」's turned square (80..87, 43..50) keeps the 。. お takes
+// the top of column 1 alone.
 TEST_F(PageLayoutTest, PunctuationAfterTheLastCellHangsBelowIt) {
     Open(u"あいうえた。」お");
     MakeGrid(6, 5);
-    m_pPainter->glyphs[u'。'] = {{0, 7}};
+    m_pPainter->glyphs[u'。'] = {{3, 6}, {4, 6}, {3, 7}, {4, 7}};
     m_pPainter->glyphs[u'」'] = {{5, 5}};
     Layout(0);
-    const PixelSet hanging = InkIn(80, 89);
-    EXPECT_TRUE(hanging.count({88, 45}));
-    EXPECT_TRUE(hanging.count({85, 48}));
+    EXPECT_EQ(InkIn(80, 89) - Block(80, 3, 89, 42), Block(87, 45, 88, 46) + PixelSet({{85, 48}}));
     EXPECT_EQ(InkIn(64, 79), Block(64, 3, 73, 10));
 }
 

@@ -193,16 +193,16 @@ TEST_F(TypesetterTest, TurnedGlyphRotatesClockwise) {
     Ts().DrawBodyGlyph(Dc(), 0, 0, u'A');
     // (2, 5) -> i = 8 - 5 = 3, j = 2; (6, 1) -> i = 7, j = 6.
     EXPECT_EQ(Ink(*m_pPage), (PixelSet{{83, 5}, {87, 9}}));
-    EXPECT_TRUE(OnlyTouched(Block(80, 3, 87, 10)));  // n x n only
+    EXPECT_TRUE(OnlyTouched(PixelSet{{83, 5}, {87, 9}}));  // the background is not copied
 }
 
 TEST_F(TypesetterTest, WideCellTurnsOnlyTheTopLeftSquare) {
     Make({12, 8}, {10, 8});                // g = 6, column 0 at 96 - 18 = 78
     Ts().DrawBodyGlyph(Dc(), 0, 0, u'B');  // solid 12 x 8
-    // Work row 8 (background) lands in the square's first column; rows 0..7 of the glyph
-    // fill columns 1..7. Columns 86..89 of the cell stay untouched.
+    // Work row 8 (background) would land in the square's first column; rows 0..7 of the
+    // glyph fill columns 1..7. Columns 86..89 of the cell stay untouched.
     EXPECT_EQ(Ink(*m_pPage), Block(79, 3, 85, 10));
-    EXPECT_TRUE(OnlyTouched(Block(78, 3, 85, 10)));
+    EXPECT_TRUE(OnlyTouched(Block(79, 3, 85, 10)));
 }
 
 TEST_F(TypesetterTest, TallCellTurnsOnlyTheTopSquare) {
