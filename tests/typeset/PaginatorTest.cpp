@@ -18,6 +18,17 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// At one cell a page, nPages pages of kSlowPage code units each: one kanji, then a long
+// ruby that the page must take in. Long enough to catch a pass while it runs.
+constexpr int32_t kSlowPage = 2003;
+std::u16string SlowPages(int nPages) {
+    const std::u16string page = u"漢《" + std::u16string(kSlowPage - 3, u'か') + u"》";
+    std::u16string text;
+    for (int i = 0; i < nPages; ++i)
+        text += page;
+    return text;
+}
+
 class PaginatorTest : public ::testing::Test {
 protected:
     void Open(const std::u16string& text) {
@@ -87,12 +98,7 @@ TEST_F(PaginatorTest, ABookLongerThanTheTableStopsAtItsLastEntry) {
 }
 
 TEST_F(PaginatorTest, StopRequestEndsARunningPassAtAPageStart) {
-    // Pages of one cell, each followed by a long ruby that the page must take in.
-    std::u16string page = u"漢《" + std::u16string(2000, u'か') + u"》";
-    std::u16string text;
-    for (int i = 0; i < 4000; ++i)
-        text += page;
-    Open(text);
+    Open(SlowPages(4000));
     StartPagination(m_paginator, m_doc, {1, 1, false, false});
     waiting::WaitUntil([&] { return m_paginator.m_nPagesDone >= 5; }, 1ms);
     m_paginator.m_nStatus = CPaginator::kStopRequest;
@@ -100,29 +106,21 @@ TEST_F(PaginatorTest, StopRequestEndsARunningPassAtAPageStart) {
     EXPECT_FALSE(m_paginator.m_bFinished);
     const int nDone = m_paginator.m_nPagesDone;
     EXPECT_LT(nDone, 3999);
-    EXPECT_EQ(m_doc.PageStarts().Get(nDone + 1), (nDone + 1) * 2003);
+    EXPECT_EQ(m_doc.PageStarts().Get(nDone + 1), (nDone + 1) * kSlowPage);
     EXPECT_EQ(m_doc.PageStarts().Get(nDone + 2), -1);
 }
 
 TEST_F(PaginatorTest, RestartReplacesTheResultsOfTheRunningPass) {
-    std::u16string page = u"漢《" + std::u16string(2000, u'か') + u"》";
-    std::u16string text;
-    for (int i = 0; i < 3000; ++i)
-        text += page;
-    Open(text);
+    Open(SlowPages(3000));
     StartPagination(m_paginator, m_doc, {1, 1, false, false});
     Paginate({2, 1, false, false});  // two cells a page: page p starts at p * 2 pages' text
     EXPECT_EQ(m_doc.GetLastPage(), 1499);
-    EXPECT_EQ(m_doc.PageStarts().Get(1), 2 * 2003);
-    EXPECT_EQ(m_doc.PageStarts().Get(1500), 3000 * 2003);
+    EXPECT_EQ(m_doc.PageStarts().Get(1), 2 * kSlowPage);
+    EXPECT_EQ(m_doc.PageStarts().Get(1500), 3000 * kSlowPage);
 }
 
 TEST_F(PaginatorTest, OpeningAnotherBookDuringAPassIsSafe) {
-    std::u16string page = u"漢《" + std::u16string(2000, u'か') + u"》";
-    std::u16string text;
-    for (int i = 0; i < 3000; ++i)
-        text += page;
-    Open(text);
+    Open(SlowPages(3000));
     StartPagination(m_paginator, m_doc, {1, 1, false, false});
     Open(u"あいうえお");  // the old text must stay alive for the running pass
     Paginate({2, 2, false, false});
