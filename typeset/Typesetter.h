@@ -76,7 +76,9 @@ public:
     // null) gets c * 100 / C at each column, and the start of page nPage + 1 (when it is
     // at most 4999) is recorded with StorePageStart: after the page, or with
     // keep-last-line before its last column. A grid that would never advance (C = 1
-    // with keep-last-line) is drawn but records nothing.
+    // with keep-last-line) is drawn but records nothing; a grid without columns or rows,
+    // or a page outside the page-start table, draws nothing. m_strPageNote and notes
+    // are emptied first in every case.
     void LayoutPage(CDC& dc, CTatebonDoc& doc, int nPage, std::vector<std::u16string>& notes,
                     bool bPrefetch, std::atomic<int>* pRenderProgress);
 
