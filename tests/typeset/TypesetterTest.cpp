@@ -468,6 +468,17 @@ TEST_F(TypesetterTest, StaleCacheIsEmptiedByTheNextRuby) {
     EXPECT_EQ(Ts().m_nRubyCacheCount, 0);
 }
 
+TEST_F(TypesetterTest, ReLayoutEmptiesTheCacheOnlyWhenTheRubySizeChanges) {
+    Ts().DrawRuby(Dc(), 0, 0, u"アイ");
+    Ts().ComputeLayoutMetrics({}, {0, 0, 96, 48});
+    EXPECT_EQ(Ts().m_nRubyCacheCount, 2);
+    m_pPainter->ruby = {40, 24};
+    Ts().ComputeLayoutMetrics({}, {0, 0, 96, 48});
+    EXPECT_EQ(Ts().m_nRubyCacheCount, 0);
+    EXPECT_EQ(Ts().m_rubyCache.GetWidth(), 200);   // 9 * 40 / 2 + 20
+    EXPECT_EQ(Ts().m_rubyCache.GetHeight(), 480);  // 39 * 24 / 2 + 12
+}
+
 // Ruby of 40 x 24: slots of 20 x 12 reach x = 200 and y = 480, past a 160 x 400 surface.
 TEST_F(TypesetterTest, LargeRubyGlyphsComeBackFromEverySlot) {
     Make({10, 8}, {40, 24});  // g = 21, column 0 at 65, its strip at 75
