@@ -55,7 +55,7 @@ int CountDifferences(const CBitmap& a, const CBitmap& b) {
 void ExpectMatchesGolden(const CBitmap& actual, const std::string& strName, int nTolerance) {
     const std::string strGolden = SourceDir() + "/tests/golden/" + strName + ".png";
     if (UpdateRequested()) {
-        std::filesystem::create_directories(SourceDir() + "/tests/golden");
+        std::filesystem::create_directories(std::filesystem::path(strGolden).parent_path());
         ASSERT_TRUE(WritePng(actual, strGolden)) << strGolden;
         std::cout << "rewrote " << strGolden << "\n";
         return;
@@ -67,7 +67,8 @@ void ExpectMatchesGolden(const CBitmap& actual, const std::string& strName, int 
     const int nDiffering = bSameSize ? CountDifferences(actual, golden) : -1;
     if (bSameSize && nDiffering <= nTolerance) return;
     const std::string strOut = BinaryDir() + "/golden-out";
-    std::filesystem::create_directories(strOut);
+    std::filesystem::create_directories(
+        std::filesystem::path(strOut + "/" + strName).parent_path());
     WritePng(actual, strOut + "/" + strName + ".actual.png");
     if (bSameSize) WritePng(golden, strOut + "/" + strName + ".golden.png");
     if (bSameSize) WriteDiff(actual, golden, strOut + "/" + strName + ".diff.png");
