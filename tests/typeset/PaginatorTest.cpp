@@ -174,10 +174,15 @@ std::u16string GenerateText(std::mt19937& rng, int nPieces) {
 
 TEST_F(PaginatorTest, CursorWalkReachesEveryStartThePaginatorWrote) {
     std::mt19937 rng(20261218);
-    std::uniform_int_distribution<int> columns(2, 12), rows(1, 20), pieces(0, 3000);
+    // Small grids give many pages and many column ends; large ones (up to 60 x 80) the
+    // reader's real sizes.
+    std::uniform_int_distribution<int> smallColumns(2, 12), smallRows(1, 20);
+    std::uniform_int_distribution<int> largeColumns(13, 60), largeRows(21, 80), pieces(0, 3000);
     for (int nRound = 0; nRound < 60; ++nRound) {
-        Open(GenerateText(rng, pieces(rng)));
-        const int C = columns(rng), N = rows(rng);
+        const bool bLarge = nRound % 3 == 2;
+        Open(GenerateText(rng, bLarge ? 4 * pieces(rng) : pieces(rng)));
+        const int C = bLarge ? largeColumns(rng) : smallColumns(rng);
+        const int N = bLarge ? largeRows(rng) : smallRows(rng);
         for (int nFlags = 0; nFlags < 4; ++nFlags) {
             const WalkGrid grid{C, N, (nFlags & 1) != 0, (nFlags & 2) != 0};
             Paginate(grid);
