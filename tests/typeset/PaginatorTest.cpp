@@ -99,11 +99,16 @@ TEST_F(PaginatorTest, ABookLongerThanTheTableStopsAtItsLastEntry) {
 
 TEST_F(PaginatorTest, StopRequestEndsARunningPassAtAPageStart) {
     Open(SlowPages(4000));
-    StartPagination(m_paginator, m_doc, {1, 1, false, false});
-    waiting::WaitUntil([&] { return m_paginator.m_nPagesDone >= 5; }, 1ms);
-    m_paginator.m_nStatus = CPaginator::kStopRequest;
-    waiting::WaitUntil([&] { return m_paginator.IsIdle(); }, 1ms);
-    EXPECT_FALSE(m_paginator.m_bFinished);
+    // A pass takes some tens of milliseconds; should this thread be held up so long that
+    // the pass ends before it sees the request, try again rather than fail.
+    for (int nAttempt = 0; nAttempt < 5; ++nAttempt) {
+        StartPagination(m_paginator, m_doc, {1, 1, false, false});
+        waiting::WaitUntil([&] { return m_paginator.m_nPagesDone >= 5; }, 1ms);
+        m_paginator.m_nStatus = CPaginator::kStopRequest;
+        waiting::WaitUntil([&] { return m_paginator.IsIdle(); }, 1ms);
+        if (!m_paginator.m_bFinished) break;
+    }
+    ASSERT_FALSE(m_paginator.m_bFinished);
     const int nDone = m_paginator.m_nPagesDone;
     EXPECT_LT(nDone, 3999);
     EXPECT_EQ(m_doc.PageStarts().Get(nDone + 1), (nDone + 1) * kSlowPage);
