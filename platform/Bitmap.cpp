@@ -1,6 +1,7 @@
 // platform/Bitmap.cpp
 #include "platform/Bitmap.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -53,4 +54,19 @@ void CBitmap::SetPixel(int x, int y, COLORREF cr) {
     p[0] = static_cast<uint8_t>(GetBValue(cr));
     p[1] = static_cast<uint8_t>(GetGValue(cr));
     p[2] = static_cast<uint8_t>(GetRValue(cr));
+}
+
+// One pixel, doubled across the first row of the box, then that row copied down.
+void CBitmap::Fill(const CRect& rc, COLORREF cr) {
+    const CRect box = rc.Intersect(Rect());
+    if (!m_pBits || box.IsEmpty()) return;
+    uint8_t* const pFirst = PixelAddress(box.left, box.top);
+    const size_t nRowBytes = 3 * static_cast<size_t>(box.Width());
+    pFirst[0] = static_cast<uint8_t>(GetBValue(cr));
+    pFirst[1] = static_cast<uint8_t>(GetGValue(cr));
+    pFirst[2] = static_cast<uint8_t>(GetRValue(cr));
+    for (size_t nDone = 3; nDone < nRowBytes; nDone *= 2)
+        std::memcpy(pFirst + nDone, pFirst, std::min(nDone, nRowBytes - nDone));
+    for (int y = 1; y < box.Height(); ++y)
+        std::memcpy(pFirst + static_cast<size_t>(y) * m_nStride, pFirst, nRowBytes);
 }

@@ -30,6 +30,14 @@ public:
     int Stride() const { return m_nStride; }
     uint8_t* Bits() { return m_pBits.get(); }
     const uint8_t* Bits() const { return m_pBits.get(); }
+    CRect Rect() const { return {0, 0, m_nWidth, m_nHeight}; }
+    // The address of pixel (x, y), which must lie in the bitmap.
+    uint8_t* PixelAddress(int x, int y) {
+        return m_pBits.get() + static_cast<size_t>(y) * m_nStride + 3 * static_cast<size_t>(x);
+    }
+
+    // Sets every pixel of rc (clipped to the bitmap) to cr.
+    void Fill(const CRect& rc, COLORREF cr);
 
     // Pixel access without bounds checks beyond the documented ones: outside the bitmap
     // GetPixel gives CLR_INVALID and SetPixel does nothing.

@@ -37,26 +37,6 @@ std::vector<std::u16string> EnumFontFamilies() {
 
 namespace {
 
-CRect BoundsOf(const CBitmap& bitmap) {
-    return {0, 0, bitmap.Width(), bitmap.Height()};
-}
-
-uint8_t* PixelAt(CBitmap& bitmap, int x, int y) {
-    return bitmap.Bits() + static_cast<size_t>(y) * bitmap.Stride() + 3 * static_cast<size_t>(x);
-}
-
-void Fill(CBitmap& bitmap, const CRect& rc, COLORREF cr) {
-    const CRect r = rc.Intersect(BoundsOf(bitmap));
-    for (int y = r.top; y < r.bottom; ++y) {
-        uint8_t* p = PixelAt(bitmap, r.left, y);
-        for (int x = r.left; x < r.right; ++x, p += 3) {
-            p[0] = static_cast<uint8_t>(GetBValue(cr));
-            p[1] = static_cast<uint8_t>(GetGValue(cr));
-            p[2] = static_cast<uint8_t>(GetRValue(cr));
-        }
-    }
-}
-
 // UTF-16 to code points; a lone surrogate becomes U+FFFD.
 std::u32string CodePoints(std::u16string_view text) {
     std::u32string out;
@@ -91,11 +71,19 @@ TextLine LayOut(CFontFace& face, std::u16string_view text) {
 
 void DrawGlyph(CBitmap& bitmap, const CGlyphImage& glyph, int x0, int y0, const CRect& rcClip,
                COLORREF cr) {
+    // rcClip lies inside the bitmap, so the ink is written without a check per pixel.
     const CRect r = CRect{x0, y0, x0 + glyph.nWidth, y0 + glyph.nHeight}.Intersect(rcClip);
+    const uint8_t b = static_cast<uint8_t>(GetBValue(cr)), g = static_cast<uint8_t>(GetGValue(cr)),
+                  red = static_cast<uint8_t>(GetRValue(cr));
     for (int y = r.top; y < r.bottom; ++y) {
         const uint8_t* pInk = glyph.ink.data() + static_cast<size_t>(y - y0) * glyph.nWidth;
-        for (int x = r.left; x < r.right; ++x)
-            if (pInk[x - x0]) bitmap.SetPixel(x, y, cr);
+        uint8_t* p = r.IsEmpty() ? nullptr : bitmap.PixelAddress(r.left, y);
+        for (int x = r.left; x < r.right; ++x, p += 3) {
+            if (!pInk[x - x0]) continue;
+            p[0] = b;
+            p[1] = g;
+            p[2] = red;
+        }
     }
 }
 
@@ -184,9 +172,9 @@ struct TextStyle {
 // Draws a laid-out line with the top-left of its box at (x, y), clipped to rcClip.
 void DrawLine(CBitmap& bitmap, const TextLine& line, int x, int y, const CRect& rcClip,
               const TextStyle& style) {
-    const CRect rc = rcClip.Intersect(BoundsOf(bitmap));
+    const CRect rc = rcClip.Intersect(bitmap.Rect());
     if (style.bOpaque)
-        Fill(bitmap, CRect{x, y, x + line.size.cx, y + line.size.cy}.Intersect(rc), style.crBk);
+        bitmap.Fill(CRect{x, y, x + line.size.cx, y + line.size.cy}.Intersect(rc), style.crBk);
     const int yBaseline = y + style.nAscender;
     for (const auto& pGlyph : line.glyphs) {
         DrawGlyph(bitmap, *pGlyph, x + pGlyph->nLeft, yBaseline - pGlyph->nTop, rc, style.crText);
@@ -225,7 +213,7 @@ bool CDC::ExtTextOutW(int x, int y, unsigned /*nOptions*/, const CRect* pClip,
     if (!pFace || !m_pBitmap) return false;
     const TextLine line = LayOut(*pFace, text);
     const State& s = *m_pState;
-    DrawLine(*m_pBitmap, line, x, y, pClip ? *pClip : BoundsOf(*m_pBitmap),
+    DrawLine(*m_pBitmap, line, x, y, pClip ? *pClip : m_pBitmap->Rect(),
              {pFace->Ascender(), s.crText, s.nBkMode == OPAQUE, s.crBk});
     return true;
 }
@@ -241,7 +229,7 @@ COLORREF CDC::GetPixel(int x, int y) const {
 }
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF cr) {
-    if (!m_pBitmap || !BoundsOf(*m_pBitmap).Contains(x, y)) return CLR_INVALID;
+    if (!m_pBitmap || !m_pBitmap->Rect().Contains(x, y)) return CLR_INVALID;
     m_pBitmap->SetPixel(x, y, cr);
     return cr;
 }
@@ -272,7 +260,8 @@ bool CDC::BitBlt(int x, int y, int w, int h, const CDC* pSrc, int xs, int ys, ui
     const bool bUp = &dst == &src && y > ys;
     for (int i = 0; i < h; ++i) {
         const int j = bUp ? h - 1 - i : i;
-        std::memmove(PixelAt(dst, x, y + j), PixelAt(src, xs, ys + j), 3 * static_cast<size_t>(w));
+        std::memmove(dst.PixelAddress(x, y + j), src.PixelAddress(xs, ys + j),
+                     3 * static_cast<size_t>(w));
     }
     return true;
 }
@@ -298,7 +287,7 @@ bool CDC::TransparentImage(int xd, int yd, int wd, int hd, const CDC* pSrc, int 
         std::memcpy(copy.Bits(), pFrom->Bits(), static_cast<size_t>(copy.Stride()) * copy.Height());
         pFrom = &copy;
     }
-    const CRect rc = CRect{xd, yd, xd + wd, yd + hd}.Intersect(BoundsOf(*m_pBitmap));
+    const CRect rc = CRect{xd, yd, xd + wd, yd + hd}.Intersect(m_pBitmap->Rect());
     for (int y = rc.top; y < rc.bottom; ++y) {
         const int sy = Sample(ys, y - yd, hs, hd);
         for (int x = rc.left; x < rc.right; ++x) {
@@ -338,5 +327,5 @@ bool CDC::LineTo(int x, int y) {
 
 void CDC::FillRect(const CRect& rc, const CBrush* pBrush) {
     if (!pBrush) pBrush = m_pState->pBrush;
-    if (m_pBitmap && pBrush) Fill(*m_pBitmap, rc, pBrush->Color());
+    if (m_pBitmap && pBrush) m_pBitmap->Fill(rc, pBrush->Color());
 }

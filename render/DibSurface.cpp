@@ -252,7 +252,7 @@ CDibSurface& CDibSurface::CopyFrom(const CDibSurface& other) {
 void CDibSurface::BlendToward(COLORREF crTarget, int nPercent) {
     if (IsEmpty() || nPercent <= 0 || nPercent > 100) return;
     if (nPercent == 100) {
-        Fill(crTarget);
+        m_hBitmap->Fill(GetRect(), crTarget);
         return;
     }
     uint8_t pattern[kChunk];
@@ -261,17 +261,6 @@ void CDibSurface::BlendToward(COLORREF crTarget, int nPercent) {
         pattern[k] = pixel[k % 3];
     for (int y = 0; y < m_nHeight; ++y)
         BlendBytes(m_pBits + y * size_t(m_nStride), pattern, 3 * size_t(m_nWidth), 0, nPercent);
-}
-
-// Writes one pixel, doubles it across the first row, then copies that row down.
-void CDibSurface::Fill(COLORREF cr) {
-    const std::array<uint8_t, 3> pixel = PixelOf(cr);
-    const size_t nRowBytes = 3 * static_cast<size_t>(m_nWidth);
-    std::memcpy(m_pBits, pixel.data(), 3);
-    for (size_t nDone = 3; nDone < nRowBytes; nDone *= 2)
-        std::memcpy(m_pBits + nDone, m_pBits, std::min(nDone, nRowBytes - nDone));
-    for (int y = 1; y < m_nHeight; ++y)
-        std::memcpy(m_pBits + y * size_t(m_nStride), m_pBits, nRowBytes);
 }
 
 // ---- Resampling --------------------------------------------------------------------
@@ -352,14 +341,16 @@ void CDibSurface::RotateInPlace() {
 
 // ---- Colour search -----------------------------------------------------------------
 
-void CDibSurface::FindColorExtent(COLORREF crColor, int (&nResult)[2]) const {
+void CDibSurface::FindColorExtent(COLORREF crColor, int (&nResult)[2], int nWidth,
+                                  int nHeight) const {
     nResult[0] = nResult[1] = 0;
     bool bTopFound = false;
-    for (int y = 0; y < m_nHeight; ++y) {
+    const int nColumns = std::min(nWidth, m_nWidth - 1), nRows = std::min(nHeight, m_nHeight);
+    for (int y = 0; y < nRows; ++y) {
         const uint8_t* pRow = m_pBits + size_t(y) * m_nStride;
         // Until the top is found any column settles it; after that only columns right of
         // the edge so far can move the edge.
-        for (int x = m_nWidth - 2; x >= nResult[0]; --x) {
+        for (int x = nColumns - 1; x >= nResult[0]; --x) {
             const uint8_t* p = pRow + 3 * size_t(x);
             if (RGB(p[2], p[1], p[0]) != crColor) continue;
             if (!bTopFound) nResult[1] = y;

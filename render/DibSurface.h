@@ -1,5 +1,6 @@
 // render/DibSurface.h
 #pragma once
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -80,12 +81,14 @@ public:
 
     // Where pixels of crColor lie, looking at columns 0 to width - 2 only (the last
     // column is never examined): nResult[0] is one more than the rightmost such column,
-    // nResult[1] the topmost row holding one; each is 0 when there is none.
-    void FindColorExtent(COLORREF crColor, int (&nResult)[2]) const;
+    // nResult[1] the topmost row holding one; each is 0 when there is none. nWidth and
+    // nHeight narrow the search to the top-left box where the caller knows the colour
+    // can be, for the same result at the cost of that box.
+    void FindColorExtent(COLORREF crColor, int (&nResult)[2], int nWidth = INT_MAX,
+                         int nHeight = INT_MAX) const;
 
 private:
     void ReleaseDC();
-    void Fill(COLORREF cr);
     void RotateInPlace();
 
     std::unique_ptr<CBitmap> m_hBitmap;  // owns the pixels; declared first, outlives m_pDC

@@ -3,7 +3,6 @@
 
 #include "platform/Profile.h"
 #include "typeset/Typesetter.h"
-#include "typeset/WorkArea.h"
 
 namespace {
 
@@ -59,10 +58,6 @@ bool IsMark(char16_t ch) {
     return ch == u'、' || ch == u'。';
 }
 
-COLORREF BackgroundColour() {
-    return static_cast<COLORREF>(GetProfileInt(u"ZOOM", u"COLOR", 0xFFFFFF));
-}
-
 }  // namespace
 
 int CTypesetter::ColumnLeft(int c) const {
@@ -91,8 +86,9 @@ void CTypesetter::DrawUpright(char16_t ch, COLORREF crBack) {
     work.SetBkMode(TRANSPARENT);
     const int w = m_sizeBody.cx, h = m_sizeBody.cy;
     // After a glyph on the same background only its box needs the background again.
-    if (m_bBodyImageValid && crBack == m_crLastBody)
-        FillBox(m_bodyWork, GlyphBox(), crBack);
+    CBitmap* pWork = m_bodyWork.GetBitmap();
+    if (pWork && m_bBodyImageValid && crBack == m_crLastBody)
+        pWork->Fill(GlyphBox(), crBack);
     else
         m_bodyWork.BlendToward(crBack, 100);
     if (ch == u'「')
@@ -135,8 +131,8 @@ void CTypesetter::ShiftIntoCell(CDC& dc, int x, int y, char16_t ch) {
     int extent[2];
     if (m_crLastBody == RGB(0, 0, 0))  // a black background: black is everywhere
         m_bodyWork.FindColorExtent(RGB(0, 0, 0), extent);
-    else
-        FindColorExtentInBox(m_bodyWork, GlyphBox().right, GlyphBox().bottom, RGB(0, 0, 0), extent);
+    else  // outside the glyph's box the work surface holds only the background
+        m_bodyWork.FindColorExtent(RGB(0, 0, 0), extent, GlyphBox().right, GlyphBox().bottom);
     const int a = extent[0], b = extent[1], w = m_sizeBody.cx;
     const bool bKana = IsSmallKana(ch);
     const int d = bKana ? (w + a) / 2 : a + (w - a) / 5;

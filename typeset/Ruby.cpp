@@ -1,34 +1,18 @@
 // typeset/Ruby.cpp: ruby beside its base, through the cache of reduced glyphs.
 #include <algorithm>
 
-#include "platform/Profile.h"
 #include "typeset/Typesetter.h"
-#include "typeset/WorkArea.h"
 
 namespace {
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-// A pixel of the surface; outside it CLR_INVALID, which counts as not black.
-COLORREF PixelAt(const CDibSurface& s, int x, int y) {
-    if (x < 0 || y < 0 || x >= s.GetWidth() || y >= s.GetHeight()) return CLR_INVALID;
-    const uint8_t* p = s.GetBits() + static_cast<size_t>(y) * s.GetStride() + 3 * x;
-    return RGB(p[2], p[1], p[0]);
-}
-
-void SetPixelAt(CDibSurface& s, int x, int y, COLORREF cr) {
-    if (x < 0 || y < 0 || x >= s.GetWidth() || y >= s.GetHeight()) return;
-    uint8_t* p = s.GetBits() + static_cast<size_t>(y) * s.GetStride() + 3 * x;
-    p[0] = static_cast<uint8_t>(GetBValue(cr));
-    p[1] = static_cast<uint8_t>(GetGValue(cr));
-    p[2] = static_cast<uint8_t>(GetRValue(cr));
-}
-
 // How many of the 2 x 2 block at (2a, 2b) are not black.
-int CountLight(const CDibSurface& s, int a, int b) {
+// A pixel outside the surface (CLR_INVALID) counts as not black.
+int CountLight(const CBitmap& s, int a, int b) {
     const int x = 2 * a, y = 2 * b;
-    return (PixelAt(s, x, y) != kBlack) + (PixelAt(s, x + 1, y) != kBlack) +
-           (PixelAt(s, x, y + 1) != kBlack) + (PixelAt(s, x + 1, y + 1) != kBlack);
+    return (s.GetPixel(x, y) != kBlack) + (s.GetPixel(x + 1, y) != kBlack) +
+           (s.GetPixel(x, y + 1) != kBlack) + (s.GetPixel(x + 1, y + 1) != kBlack);
 }
 
 // The reduced pixel for a count of light pixels: gray ruby keeps two gray levels, black
@@ -81,8 +65,9 @@ CPoint CTypesetter::RubySlotOrigin(int nSlot) const {
 // glyph steps back five slots, so slots 394 to 398 take turns and 399 stays unused.
 int CTypesetter::MakeRubySlot(char16_t ch) {
     // White but for the last glyph's box, unless the metrics changed since.
-    if (m_bRubyWorkWhite)
-        FillBox(m_rubyWork, {0, 0, m_sizeRuby.cx, m_sizeRuby.cy}, RGB(0xFF, 0xFF, 0xFF));
+    CBitmap* pWork = m_rubyWork.GetBitmap();
+    if (pWork && m_bRubyWorkWhite)
+        pWork->Fill({0, 0, m_sizeRuby.cx, m_sizeRuby.cy}, RGB(0xFF, 0xFF, 0xFF));
     else
         m_rubyWork.BlendToward(RGB(0xFF, 0xFF, 0xFF), 100);
     m_bRubyWorkWhite = true;
@@ -101,10 +86,13 @@ int CTypesetter::MakeRubySlot(char16_t ch) {
 // pixel by how many of its pixels are not black.
 void CTypesetter::ReduceIntoSlot(int nSlot) {
     const bool bBlack = m_bBlackRuby.load(std::memory_order_relaxed);
-    const COLORREF crBack = static_cast<COLORREF>(GetProfileInt(u"ZOOM", u"COLOR", 0xFFFFFF));
+    const COLORREF crBack = BackgroundColour();
     const CPoint org = RubySlotOrigin(nSlot);
+    CBitmap* pCache = m_rubyCache.GetBitmap();
+    const CBitmap* pWork = m_rubyWork.GetBitmap();
+    if (!pCache || !pWork) return;
     for (int b = 0; b < m_sizeRuby.cy / 2; ++b)
         for (int a = 0; a < m_sizeRuby.cx / 2; ++a)
-            SetPixelAt(m_rubyCache, org.x + a, org.y + b,
-                       ReducedLevel(CountLight(m_rubyWork, a, b), bBlack, crBack));
+            pCache->SetPixel(org.x + a, org.y + b,
+                             ReducedLevel(CountLight(*pWork, a, b), bBlack, crBack));
 }

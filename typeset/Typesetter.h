@@ -136,6 +136,8 @@ private:
     void ShiftIntoCell(CDC& dc, int x, int y, char16_t ch);
     CRect GlyphBox() const;
     int ColumnLeft(int c) const;
+    // The page background, "ZOOM"/"COLOR", read at each use like every colour.
+    static COLORREF BackgroundColour();
 
     // Ruby.
     int FindRubySlot(char16_t ch) const;

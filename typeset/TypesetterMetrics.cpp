@@ -55,6 +55,10 @@ void CTypesetter::ComputeLayoutMetrics(const TypesetSettings& s, const CRect& rc
     if (m_sizeRuby != oldRuby || m_nRubySize != nOldRubySize) ResizeRubyCache();
 }
 
+COLORREF CTypesetter::BackgroundColour() {
+    return static_cast<COLORREF>(GetProfileInt(u"ZOOM", u"COLOR", 0xFFFFFF));
+}
+
 WalkGrid CTypesetter::Grid() const {
     return {m_nColumnsPerPage, m_nCharsPerColumn, m_settings.bKeepLastLine,
             m_settings.bHideAnnotations};
