@@ -1,8 +1,5 @@
 // platform/ViewHost.h
 #pragma once
-#include <string>
-#include <vector>
-
 #include "platform/Types.h"
 
 // What the reader's view asks of the window it lives in. The desktop shell implements
@@ -13,31 +10,21 @@ public:
     virtual ~IViewHost() = default;
     // The view's drawing area in device pixels; left = top = 0.
     virtual CRect GetClientRect() const = 0;
-    // The view window's rectangle in screen pixels.
-    virtual CRect GetWindowRect() const = 0;
 };
 
-// A window that exists only in memory: a client area of a chosen size at the screen's
-// origin, and a record of what the view asked of it.
+// A window that exists only in memory: a client area of a chosen size.
 class CHeadlessHost : public IViewHost {
 public:
     explicit CHeadlessHost(int nWidth = 480, int nHeight = 640)
         : m_nWidth(nWidth), m_nHeight(nHeight) {}
 
     CRect GetClientRect() const override { return {0, 0, m_nWidth, m_nHeight}; }
-    CRect GetWindowRect() const override { return {0, 0, m_nWidth, m_nHeight}; }
 
     void Resize(int nWidth, int nHeight) {
         m_nWidth = nWidth;
         m_nHeight = nHeight;
     }
-    // One line per request, for tests ("SetTimer 1000 2000", "Invalidate").
-    const std::vector<std::string>& Requests() const { return m_requests; }
-
-protected:
-    void Record(std::string strLine) { m_requests.push_back(std::move(strLine)); }
 
 private:
     int m_nWidth, m_nHeight;
-    std::vector<std::string> m_requests;
 };

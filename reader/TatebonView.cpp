@@ -6,28 +6,20 @@
 #include "platform/ViewHost.h"
 #include "typeset/Pagination.h"
 
-namespace {
-
-int ProfileFlag(std::u16string_view section, std::u16string_view entry, int nDefault) {
-    return GetProfileInt(section, entry, nDefault);
-}
-
-}  // namespace
-
 CTatebonView::CTatebonView(IViewHost& host, CTatebonDoc& doc) : m_host(host), m_doc(doc) {
-    m_bShowRuby = ProfileFlag(u"RUBI", u"DISP", 1);
-    m_bKeepLastLine = ProfileFlag(u"LAST", u"LINE", 0);
+    m_bShowRuby = GetProfileInt(u"RUBI", u"DISP", 1);
+    m_bKeepLastLine = GetProfileInt(u"LAST", u"LINE", 0);
     m_bInputBlocked = false;
-    m_bLargeRuby = ProfileFlag(u"RUBI", u"LARGE", 0);
-    m_bWideLineSpacing = ProfileFlag(u"L_SPACE", u"LARGE", 0);
-    m_bBlackRuby = ProfileFlag(u"RUBI", u"BLACK", 0);
-    m_bHideAnnotations = ProfileFlag(u"AOZORA", u"EXPL", 0);
-    m_bPageAction = ProfileFlag(u"PAGE", u"ACTION", 1);
-    m_bShowClock = ProfileFlag(u"CLOCK", u"SHOW", 1) != 0;
-    m_bRotate = ProfileFlag(u"VIEW", u"ROTATION", 1) == 1;
+    m_bLargeRuby = GetProfileInt(u"RUBI", u"LARGE", 0);
+    m_bWideLineSpacing = GetProfileInt(u"L_SPACE", u"LARGE", 0);
+    m_bBlackRuby = GetProfileInt(u"RUBI", u"BLACK", 0);
+    m_bHideAnnotations = GetProfileInt(u"AOZORA", u"EXPL", 0);
+    m_bPageAction = GetProfileInt(u"PAGE", u"ACTION", 1);
+    m_bShowClock = GetProfileInt(u"CLOCK", u"SHOW", 1) != 0;
+    m_bRotate = GetProfileInt(u"VIEW", u"ROTATION", 1) == 1;
     // Every run starts with the text area at the client size.
     WriteProfileInt(u"ZOOM", u"PARAM", 30);
-    m_bNoAction = ProfileFlag(u"PAGE", u"NO_ACTION", 0);
+    m_bNoAction = GetProfileInt(u"PAGE", u"NO_ACTION", 0);
     m_typesetter.m_bRubyCacheStale = false;
 }
 
