@@ -33,5 +33,23 @@ bool AppendToFile(const std::string& strPath, std::string_view bytes);
 // $HOME. No trailing "/".
 std::string DocumentsFolder();
 
+// Replaces the file as a whole through a temporary file in the same folder (fsync,
+// rename, fsync of the folder), creating missing folders (mode 0700): readers and
+// crashes see the old bytes or the new ones. False with the reason in strWhy.
+bool ReplaceFile(const std::string& strPath, std::string_view bytes, std::string& strWhy);
+
+// Moves a file without ever replacing an existing one; false (errno set) otherwise.
+bool RenameNoReplace(const std::string& strFrom, const std::string& strTo);
+
+// Like mkdir -p, creating folders private to the user; true when the folder exists.
+bool MakeFolders(const std::string& strFolder);
+
+// The folder of a path ("a/b/c.txt" gives "a/b", "c.txt" gives ".").
+std::string FolderOf(const std::string& strPath);
+
+// The user's configuration folder: XDG_CONFIG_HOME when it is an absolute path, else
+// $HOME/.config. No trailing "/".
+std::string ConfigFolder();
+
 // The last component of a path ("a/b/c.txt" gives "c.txt").
 std::string FileNameOf(const std::string& strPath);

@@ -1,9 +1,7 @@
 // platform/Profile.cpp
 #include "platform/Profile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -223,75 +221,6 @@ std::optional<int> ParseInt(std::u16string_view text) {
     return static_cast<int>(n);
 }
 
-std::string FolderOf(const std::string& strPath) {
-    const size_t nSlash = strPath.rfind('/');
-    if (nSlash == std::string::npos) return ".";
-    return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
-}
-
-// Like mkdir -p; created folders are private to the user, as for ~/.config itself.
-bool MakeFolders(const std::string& strFolder) {
-    for (size_t nSlash = strFolder.find('/', 1);; nSlash = strFolder.find('/', nSlash + 1)) {
-        const std::string strPart = strFolder.substr(0, nSlash);
-        if (mkdir(strPart.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (nSlash == std::string::npos) break;
-    }
-    struct stat st {};
-    return stat(strFolder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-void SyncFolder(const std::string& strFolder) {
-    const int fd = open(strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    fsync(fd);  // the rename is done either way; this only makes it durable sooner
-    close(fd);
-}
-
-// Replaces the file as a whole: readers and crashes see the old bytes or the new ones.
-bool ReplaceFile(const std::string& strPath, std::string_view bytes, std::string& strWhy) {
-    const std::string strFolder = FolderOf(strPath);
-    if (!MakeFolders(strFolder)) {
-        strWhy = "cannot create " + strFolder + ": " + std::strerror(errno);
-        return false;
-    }
-    std::string strTemp = strFolder + "/." + FileNameOf(strPath) + ".tmp-XXXXXX";
-    const int fd = mkostemp(strTemp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        strWhy = "cannot create a file in " + strFolder + ": " + std::strerror(errno);
-        return false;
-    }
-    bool bOk = WriteAll(fd, bytes) && fsync(fd) == 0;
-    bOk = close(fd) == 0 && bOk;
-    if (bOk) bOk = rename(strTemp.c_str(), strPath.c_str()) == 0;
-    if (!bOk) {
-        strWhy = "cannot write " + strTemp + " or rename it: " + std::strerror(errno);
-        unlink(strTemp.c_str());
-        return false;
-    }
-    SyncFolder(strFolder);
-    return true;
-}
-
-bool RenameNoReplace(const std::string& strFrom, const std::string& strTo) {
-    if (renameat2(AT_FDCWD, strFrom.c_str(), AT_FDCWD, strTo.c_str(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system without RENAME_NOREPLACE: link fails on an existing name too.
-    if (link(strFrom.c_str(), strTo.c_str()) != 0) return false;
-    unlink(strFrom.c_str());
-    return true;
-}
-
 std::optional<std::string> MoveAside(const std::string& strPath) {
     char szStamp[32];
     const std::time_t now = std::time(nullptr);
@@ -468,15 +397,8 @@ void CProfileStore::FlusherLoop() {
 }
 
 std::string ProfilePath(std::u16string_view strCompany, std::u16string_view strApplication) {
-    const char* szConfig = std::getenv("XDG_CONFIG_HOME");
-    std::string strBase;
-    if (szConfig && szConfig[0] == '/') {
-        strBase = szConfig;
-    } else {
-        const char* szHome = std::getenv("HOME");
-        strBase = std::string(szHome ? szHome : "") + "/.config";
-    }
-    return strBase + "/" + Utf16ToUtf8(strCompany) + "/" + Utf16ToUtf8(strApplication) + ".ini";
+    return ConfigFolder() + "/" + Utf16ToUtf8(strCompany) + "/" + Utf16ToUtf8(strApplication) +
+           ".ini";
 }
 
 namespace {
