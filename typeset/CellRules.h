@@ -72,6 +72,12 @@ struct WalkGrid {
     int nChars = 0;    // N, ordinary cells per column
     bool bKeepLastLine = false;
     bool bHideAnnotations = false;
+
+    // Cells to put text in.
+    bool HoldsText() const { return nColumns >= 1 && nChars >= 1; }
+    // Each page begins after the one before: with keep-last-line a single column would
+    // begin the next page where this one begins.
+    bool Advances() const { return HoldsText() && !(nColumns == 1 && bKeepLastLine); }
 };
 
 // A text source reads code units one at a time:

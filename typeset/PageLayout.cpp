@@ -79,12 +79,12 @@ void CTypesetter::LayoutPage(CDC& dc, CTatebonDoc& doc, int nPage,
                              std::atomic<int>* pRenderProgress) {
     m_strPageNote.clear();
     notes.clear();
-    if (!HoldsText() || nPage < 0 || nPage >= PageStartTable::kSize) return;
-    doc.SeekToPage(nPage);
     const WalkGrid grid = Grid();
-    // One column kept of one: the next page would begin where this one does.
-    const bool bAdvances = !(grid.nColumns == 1 && grid.bKeepLastLine);
-    const bool bRecords = !bPrefetch && bAdvances && nPage + 1 < PageStartTable::kSize;
+    if (!grid.HoldsText() || nPage < 0 || nPage >= PageStartTable::kSize) return;
+    doc.SeekToPage(nPage);
+    // A grid that does not advance is drawn but records no next page (pagination
+    // refuses it as well).
+    const bool bRecords = !bPrefetch && grid.Advances() && nPage + 1 < PageStartTable::kSize;
     LayoutSink sink{*this, dc, doc, notes, nPage, bRecords, bPrefetch ? nullptr : pRenderProgress,
                     {},    {}};
     CCursorSource src(doc);

@@ -25,7 +25,7 @@ void CPaginator::DoWork() {
                         m_bHideAnnotations.load() != 0};
     PageStartTable& table = m_pDoc->PageStarts();
     table.Set(0, 0);
-    if (IsRefusedGrid(grid)) return Finish(0, 0);
+    if (!grid.Advances()) return Finish(0, 0);  // would never end
 
     CBufferSource src(pText->Data(), pText->Length());
     int nPage = 0;

@@ -38,11 +38,6 @@ public:
     std::atomic<int> m_nStatus{kStopRequest};
     static constexpr int kStopRequest = -2;
 
-    // A grid that cannot hold text, or that would never advance.
-    static bool IsRefusedGrid(const WalkGrid& grid) {
-        return grid.nColumns < 1 || grid.nChars < 1 || (grid.nColumns == 1 && grid.bKeepLastLine);
-    }
-
 protected:
     void DoWork() override;
     int StartPriority() const override;

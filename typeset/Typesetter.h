@@ -149,8 +149,6 @@ private:
     void DrawEmphasis(CDC& dc, int c, int k, std::u16string_view text);
     void DrawPlainAnnotation(CDC& dc, int c, int k, std::u16string_view text);
 
-    bool HoldsText() const { return m_nColumnsPerPage >= 1 && m_nCharsPerColumn >= 1; }
-
     std::unique_ptr<IGlyphPainter> m_pPainter;
     TypesetSettings m_settings;
     std::atomic<bool> m_bBlackRuby{false};

@@ -37,7 +37,7 @@ void AddGridOptions(CLI::App* cmd, PagesOptions& o) {
 
 // Loads and paginates; the exit status on failure, or -1 to go on.
 int Paginate(const PagesOptions& o, CTatebonDoc& doc, CPaginator& paginator) {
-    if (CPaginator::IsRefusedGrid(o.Grid())) {
+    if (!o.Grid().Advances()) {
         std::cerr << "usage: --columns and --rows must be at least 1, and --columns at least 2 "
                      "with --keep-last-line\n";
         return 2;
