@@ -58,6 +58,19 @@ std::string ReadBytes(const std::string& strPath) {
     return ss.str();
 }
 
+std::string UnescapeFixture(std::string_view s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\' || i + 1 == s.size()) {
+            out += s[i];
+            continue;
+        }
+        const char e = s[++i];
+        out += e == 'r' ? '\r' : e == 'n' ? '\n' : e == '0' ? '\0' : e;
+    }
+    return out;
+}
+
 std::u16string U16(std::string_view utf8) {
     return Utf8ToUtf16(utf8);
 }

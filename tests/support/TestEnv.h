@@ -31,6 +31,8 @@ private:
 // Writes bytes to a file, replacing it.
 void WriteBytes(const std::string& strPath, std::string_view bytes);
 std::string ReadBytes(const std::string& strPath);
+// A fixture line's text with its escapes resolved: \r, \n, \0 (U+0000) and \\.
+std::string UnescapeFixture(std::string_view s);
 // UTF-8 source text to UTF-16, and to the Shift-JIS (CP932) bytes of a book file.
 std::u16string U16(std::string_view utf8);
 std::string Sjis(std::string_view utf8);

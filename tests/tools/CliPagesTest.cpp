@@ -17,19 +17,6 @@ struct PagesCase {
     int nExit = 0;
 };
 
-std::string Unescape(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '\\' && i + 1 < s.size()) {
-            char e = s[++i];
-            out += e == 'r' ? '\r' : e == 'n' ? '\n' : e;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 std::vector<PagesCase> LoadCases() {
     std::ifstream in(SourceDir() + "/tests/tools/data/pages_cases.txt");
     std::vector<PagesCase> cases;
@@ -41,7 +28,7 @@ std::vector<PagesCase> LoadCases() {
         else if (line.rfind("args ", 0) == 0)
             cases.back().strArgs = line.substr(5);
         else if (line.rfind("text", 0) == 0)
-            cases.back().strText = Unescape(line.substr(std::min<size_t>(5, line.size())));
+            cases.back().strText = UnescapeFixture(line.substr(std::min<size_t>(5, line.size())));
         else if (line.rfind("exit ", 0) == 0)
             cases.back().nExit = std::stoi(line.substr(5));
         else

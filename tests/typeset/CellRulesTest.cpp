@@ -30,19 +30,6 @@ std::string Escape(std::u16string_view s) {
     return out;
 }
 
-std::u16string Unescape(const std::string& s) {
-    std::string raw;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '\\' || i + 1 == s.size()) {
-            raw += s[i];
-            continue;
-        }
-        char e = s[++i];
-        raw += e == 'r' ? '\r' : e == 'n' ? '\n' : e == '0' ? '\0' : e;
-    }
-    return Utf8ToUtf16(raw);
-}
-
 // Records every outcome as a line in the fixtures' notation. The walk order is the
 // layout's: every column walked, the kept column too.
 struct RecordingSink {
@@ -113,7 +100,7 @@ std::vector<WalkCase> LoadCases() {
                 g.bHideAnnotations |= flag == "hide";
             }
         } else if (word == "text") {
-            cases.back().text = Unescape(line.substr(5));
+            cases.back().text = Utf8ToUtf16(UnescapeFixture(line.substr(5)));
         } else if (word == "page") {
             cases.back().pages.emplace_back();
         } else if (word == "paginate") {
