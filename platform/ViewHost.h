@@ -73,6 +73,10 @@ public:
     virtual std::unique_ptr<CDC> GetWindowDC() = 0;
     // Shows rc of the window surface now.
     virtual void Present(const CRect& rc) = 0;
+    // Shows the pixels of the one-pixel line LineTo draws from ptFrom up to, not
+    // including, ptTo. By default in short pieces through Present, so a diagonal costs
+    // its length and never its bounding box; a host may show the line in one go.
+    virtual void PresentLine(CPoint ptFrom, CPoint ptTo);
     // Asks for a later paint (OnDraw) of rc, or of the whole client area.
     virtual void Invalidate(std::optional<CRect> rc = std::nullopt) = 0;
 

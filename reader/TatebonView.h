@@ -34,4 +34,8 @@ public:
     // stored reading position), restarts pagination and waits for the pages around it,
     // shows the title popup, forgets the cached images and shows the page.
     intptr_t OnReformat(uintptr_t wParam, intptr_t lParam);
+
+private:
+    // The book's title and author along the bottom of the view window for a while.
+    void ShowTitlePopup();
 };

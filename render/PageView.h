@@ -178,8 +178,15 @@ protected:
 
 private:
     void ShowPage(bool bForward);
-    void DimPageOnScreen();
-    void DrawPagingNotice();
-    void RunWipe(bool bForward);
+    void DimPageOnScreen(CDC& dc);
+    void DrawPagingNotice(CDC& dc);
+    void RunWipe(CDC& dc, bool bForward);
+    void PaceWipe(bool bForward, int n, int nTotal);
+    void DrawStartupNotice();
     void DrawIndicator();
+
+    // The renderer's thread runs; without it nothing waits for a page.
+    bool m_bRendererRunning = false;
+    // The page on the screen dimmed at the start of a turn; kept between turns.
+    CDibSurface m_dimmed;
 };

@@ -3,6 +3,7 @@
 
 #include "document/TatebonDoc.h"
 #include "typeset/Typesetter.h"
+#include "workers/WaitHelper.h"
 
 namespace {
 
@@ -50,7 +51,9 @@ struct CTypesetter::LayoutSink {
     std::u16string strRuby, strAnnotation;
 
     void ColumnStart(int c) {
-        if (pProgress) pProgress->store(c * 100 / ts.m_nColumnsPerPage);
+        if (!pProgress) return;
+        pProgress->store(c * 100 / ts.m_nColumnsPerPage);
+        waiting::NotifyPublished();  // the page-turn wipe paces itself by it
     }
     void Place(char16_t ch, int c, int k) {
         if (ch == u'（' && notes.size() < kNoteLimit && doc.NextIs(u'※'))
