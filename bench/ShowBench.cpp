@@ -1,0 +1,94 @@
+// bench/ShowBench.cpp
+// The reader's start on a real book, warm (fonts and glyphs cached by earlier
+// iterations): open, first display, re-layout, pagination of the first pages, render
+// and the first page presented, on the headless window with the manual clock, so the
+// wipe's deliberate pauses cost nothing. And one page turn forward and back through the
+// view, without page action. Skips without ../shared/corpus.
+// For figures independent of the machine's fonts, run with
+// FONTCONFIG_FILE=tests/fonts/fonts.conf.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "document/TatebonDoc.h"
+#include "platform/Power.h"
+#include "platform/Profile.h"
+#include "platform/ViewHost.h"
+#include "reader/TatebonView.h"
+
+namespace {
+
+const char* const kBook = "dostoevsky_tsumito_batsu_LF.txt";
+
+std::string CorpusBook() {
+    const auto path =
+        std::filesystem::path(TATEBON_SOURCE_DIR) / ".." / "shared" / "corpus" / kBook;
+    return std::filesystem::exists(path) ? path.string() : std::string();
+}
+
+void UseEmptyProfile() {
+    const auto dir = std::filesystem::temp_directory_path() / "tatebon-show-bench";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    ResetAppProfile();
+}
+
+void BM_OpenToFirstPage(benchmark::State& state) {
+    const std::string strBook = CorpusBook();
+    if (strBook.empty()) {
+        state.SkipWithError("no corpus beside the repository");
+        return;
+    }
+    UseEmptyProfile();
+    for (auto _ : state) {
+        CTatebonDoc doc;
+        CHeadlessHost host(480, 640);
+        CTatebonView view(host, doc);
+        view.SetPowerSource(std::make_unique<CFixedPowerSource>());
+        doc.OpenDocumentFile(strBook);
+        view.OnInitialUpdate();
+        host.PumpMessages();
+        benchmark::DoNotOptimize(host.Surface().Bits());
+        state.PauseTiming();  // the workers' stop is not part of the start
+        view.m_renderer.WaitIdle();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenToFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A turn to the pre-rendered page and back to the previous one through the whole
+// presentation: dimming, request, wipe at drawing speed, paint.
+void BM_ShowPageForwardAndBack(benchmark::State& state) {
+    const std::string strBook = CorpusBook();
+    if (strBook.empty()) {
+        state.SkipWithError("no corpus beside the repository");
+        return;
+    }
+    UseEmptyProfile();
+    WriteProfileInt(u"PAGE", u"ACTION", 0);
+    CTatebonDoc doc;
+    CHeadlessHost host(480, 640);
+    CTatebonView view(host, doc);
+    view.SetPowerSource(std::make_unique<CFixedPowerSource>());
+    doc.OpenDocumentFile(strBook);
+    view.OnInitialUpdate();
+    host.PumpMessages();
+    for (auto _ : state) {
+        state.PauseTiming();
+        view.m_renderer.WaitIdle();  // the pre-render of the next page is done
+        state.ResumeTiming();
+        view.m_nCurPage = 1;
+        view.ShowPageForward();
+        host.PumpMessages();
+        view.m_nCurPage = 0;
+        view.ShowPageBackward();
+        host.PumpMessages();
+    }
+}
+BENCHMARK(BM_ShowPageForwardAndBack)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
