@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 intptr_t CTatebonView::OnReformat(uintptr_t /*wParam*/, intptr_t lParam) {
     // The grid must not change under a page being drawn.
-    if (m_renderer.IsStarted()) m_renderer.WaitIdle();
+    if (IsRendererRunning()) m_renderer.WaitIdle();
     ComputeLayoutMetrics();
 
     int nPage = 0;
@@ -20,7 +20,7 @@ intptr_t CTatebonView::OnReformat(uintptr_t /*wParam*/, intptr_t lParam) {
     if (lParam == 0 && !strTitle.empty()) nPage = std::max(0, GetProfileInt(u"Cur", strTitle, 0));
     m_nCurPage = nPage;
 
-    if (m_renderer.IsStarted()) m_renderer.WaitIdle();
+    if (IsRendererRunning()) m_renderer.WaitIdle();
     if (!StartPagination()) return 0;  // reported; there is nothing to show
 
     // Until the page and the two after it are delimited, or the whole book is.
@@ -34,7 +34,7 @@ intptr_t CTatebonView::OnReformat(uintptr_t /*wParam*/, intptr_t lParam) {
         m_nCurPage = std::clamp(nPage, 0, std::max(0, m_doc.GetLastPage()));
 
     ShowTitlePopup();
-    if (m_renderer.IsStarted()) m_renderer.Invalidate();
+    if (IsRendererRunning()) m_renderer.Invalidate();
     if (m_doc.HasText())
         ShowPageForward();
     else

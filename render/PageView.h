@@ -81,6 +81,8 @@ public:
     virtual void OnUpdate(int nHint) = 0;
     // Starts the renderer once; false when its thread cannot run.
     bool StartRenderer();
+    // The renderer's thread runs: only then may anyone wait for it.
+    bool IsRendererRunning() const { return m_bRendererRunning; }
     void ClearRubyCache();
 
     // ---- Status line (StatusLine.cpp) --------------------------------------------
