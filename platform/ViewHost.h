@@ -105,16 +105,27 @@ public:
 };
 
 // A window that exists only in memory. The window surface starts black and all
-// invalid. PumpMessages runs what the event loop of a real window would: posted
-// messages in order, one paint of the invalid region, the ticks that are due, until
-// none is left. The clock is manual (it moves only by AdvanceClock, Sleep and the timed
-// message) or the real one. Modal calls answer at once from a script; unanswered boxes
-// answer No (yes/no), OK (OK alone) or cancel (OK/cancel).
+// invalid. PumpMessages runs what the event loop of a real window would, round after
+// round until a round finds nothing to do: every posted message in order (those posted
+// meanwhile included), the posted commands, one paint of the invalid region, then the
+// earliest tick or popup close that was due when the pump began, so that a timer
+// shorter than its handler cannot keep a pump going. The clock is manual (it moves
+// only by AdvanceClock, Sleep and the timed message) or the real one. A tick
+// reschedules its timer by whole periods on the manual clock (a timer overdue by
+// several periods ticks once, as a real window's would) and to now + period on the
+// real one; an elapse of 0 runs as 1 ms. A paint takes the invalid region before
+// OnDraw, so what OnDraw invalidates waits for the next paint. Title popups are not
+// drawn on the surface; each is listed in OpenPopups until 3000 ms after it opened.
+// Without a window, messages, paints and ticks are dropped. Modal calls answer at once
+// from a script; unanswered boxes answer No (yes/no), OK (OK alone, and unknown
+// buttons) or cancel (OK/cancel).
 //
 // Every request is recorded as one line: the call's name, its integers separated by
-// single spaces, then its text, if any, after one space (\ as \\, line breaks as \n):
+// single spaces, then its text, if the call has one, after one space (UTF-8, with \ as
+// \\, LF as \n and CR as \r, so a CR LF reads \r\n):
 // "PostMessage 5121 0 0", "PostCommand 57616", "SetTimer 1000 2000", "KillTimer 198",
-// "TitlePopup 2 627 478 640 TEXT", "TimedMessage TEXT", "MessageBox question yesno TEXT".
+// "TitlePopup 2 627 478 640 TEXT", "TimedMessage TEXT", "MessageBox question yesno TEXT"
+// (icon question, information, warning or none; buttons ok, okcancel or yesno).
 // Queries, Present, Invalidate, Sleep and GetWindowDC are not recorded.
 class CHeadlessHost : public IViewHost {
 public:
@@ -148,8 +159,9 @@ public:
 
     // Runs posted messages, paints and due ticks until none is left.
     void PumpMessages();
-    // Manual clock: moves it by nMs, delivering ticks and popup closes in time order
-    // (pumping after each); then pumps.
+    // Manual clock: pumps, then moves the clock by nMs, delivering ticks and popup closes
+    // in time order (setting the clock to each one's time and pumping after each); then
+    // pumps. Real clock: sleeps nMs (not counted as a pause of the view), then pumps.
     void AdvanceClock(int64_t nMs);
     // Milliseconds on the host clock since construction.
     int64_t Now() const;
@@ -193,10 +205,22 @@ private:
         int64_t nDue;
     };
 
+    // A tick of m_timers[nTimer], or the close of m_popups[nPopup].
+    struct Event {
+        int64_t nAt;
+        bool bTick;
+        unsigned nTimer;
+        size_t nPopup;
+    };
+
     void AddRecord(std::string strLine);
-    bool RunOneRound();
-    bool DeliverDueTicks(int64_t nUpTo);
-    void Paint();
+    bool RunOneRound(int64_t nUpTo);
+    bool DeliverMessages();
+    bool DeliverCommands();
+    bool Paint();
+    // The earliest at or before nUpTo; ticks before closes at the same time.
+    std::optional<Event> EarliestEvent(int64_t nUpTo) const;
+    void Deliver(const Event& e);
 
     int m_nWidth, m_nHeight;
     Clock m_clock;
