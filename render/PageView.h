@@ -17,6 +17,10 @@
 
 class CTatebonDoc;
 
+// The view's timers: the end of the input block after a page turn (200 ms) and the
+// clock and battery indicator (every 2000 ms).
+enum : unsigned { ID_TIMER_UNBLOCK = 198, ID_TIMER_STATUS = 1000 };
+
 // The memory context through which every image goes to the window: a bitmap of the
 // work-area size, made at the first paint or page turn and kept until the view goes.
 class CScreenDC : public CDC {
@@ -86,8 +90,9 @@ public:
     void ClearRubyCache();
 
     // ---- Status line (StatusLine.cpp) --------------------------------------------
-    // The page number (or the page's note) and the page corner into a page being
-    // composed; stores m_nCurPage as the reading position under strTitle.
+    // The page number (or the page's note), and the page corner while another page
+    // follows, into a page being composed; stores m_nCurPage as the reading position
+    // under strTitle (nothing when it is empty).
     void DrawPageStatus(CDC& dc, int nPage, std::u16string_view strTitle) override;
     // 198: ends the input block; 1000: the clock and battery indicator.
     void OnTimer(unsigned nId);
@@ -191,4 +196,7 @@ private:
     bool m_bRendererRunning = false;
     // The page on the screen dimmed at the start of a turn; kept between turns.
     CDibSurface m_dimmed;
+    // More text follows page nPage: the next page's start lies inside the text.
+    bool TextFollowsPage(int nPage) const;
+    void DrawPageCorner(CDC& dc);
 };
