@@ -47,13 +47,14 @@ void ApplySetting(const Setting& s) {
 void AddProfileOptions(CLI::App& cmd, ProfileOptions& o) {
     const CLI::Validator setting(
         [](std::string& s) {
-            return ParseSetting(s) ? std::string() : "--set takes SECTION/ENTRY=VALUE";
+            return ParseSetting(s) ? std::string() : "expected SECTION/ENTRY=VALUE, got " + s;
         },
         "SECTION/ENTRY=VALUE");
     cmd.add_option("--set", o.sets, "profile entry for this run, applied first (repeatable)")
         ->check(setting);
     cmd.add_option("--profile", o.strFile,
-                   "read this INI file instead of the user's profile (missing: empty)");
+                   "read this INI file instead of the user's profile (missing: empty)")
+        ->type_name("FILE");
     cmd.add_flag("--write-profile", o.bWrite,
                  "write what the run changed (--set, image size, reading position) to the "
                  "profile; without it the file is left as it is");
