@@ -249,7 +249,8 @@ std::u16string_view IntText(int nValue, char16_t (&buffer)[16]) {
 
 }  // namespace
 
-CProfileStore::CProfileStore(std::string strPath) : m_strPath(std::move(strPath)) {
+CProfileStore::CProfileStore(std::string strPath, bool bWrites)
+    : m_strPath(std::move(strPath)), m_bWrites(bWrites) {
     Load();
 }
 
@@ -281,6 +282,13 @@ void CProfileStore::Load() {
     if (Parse(strText, sections, strWhy)) {
         m_sections = std::move(sections);
         m_strOnDisk = std::move(strText);
+        return;
+    }
+    if (!m_bWrites) {
+        std::fprintf(stderr,
+                     "tatebon: the profile %s is damaged (%s); it is left as it is and settings "
+                     "start from their defaults\n",
+                     m_strPath.c_str(), strWhy.c_str());
         return;
     }
     if (const auto strAside = MoveAside(m_strPath)) {
@@ -343,7 +351,7 @@ void CProfileStore::Store(std::u16string_view strSection, std::u16string_view st
     else
         it->second = strValue;
     ++m_nChanges;
-    if (m_bReadOnly) return;
+    if (m_bReadOnly || !m_bWrites) return;
     if (!m_flusher.joinable()) m_flusher = std::thread(&CProfileStore::FlusherLoop, this);
     // Only the first change of a burst wakes the flusher: later ones ride along
     // without a system call.
@@ -354,6 +362,7 @@ void CProfileStore::Store(std::u16string_view strSection, std::u16string_view st
 }
 
 bool CProfileStore::Flush() {
+    if (!m_bWrites) return true;
     std::unique_lock lock(m_mutex);
     if (m_bReadOnly) return false;
     const uint64_t nTarget = m_nChanges;
@@ -404,9 +413,11 @@ std::string ProfilePath(std::u16string_view strCompany, std::u16string_view strA
 namespace {
 
 struct CAppProfile {
-    std::mutex mutex;  // guards pOwned and strCompany
+    std::mutex mutex;  // guards every field but pStore
     std::unique_ptr<CProfileStore> pOwned;
     std::u16string strCompany{kProfileCompany};
+    std::string strPath;  // UseAppProfile's file; empty: ProfilePath()
+    bool bWrites = true;
     // Published copy of pOwned.get(), so that a read does not take a second lock.
     std::atomic<CProfileStore*> pStore{nullptr};
 
@@ -414,6 +425,15 @@ struct CAppProfile {
         std::lock_guard lock(mutex);
         pStore.store(nullptr, std::memory_order_release);
         pOwned.reset();
+    }
+    // Under the lock.
+    CProfileStore& Open() {
+        if (!pOwned) {
+            pOwned = std::make_unique<CProfileStore>(
+                strPath.empty() ? ProfilePath(strCompany, kProfileApplication) : strPath, bWrites);
+            pStore.store(pOwned.get(), std::memory_order_release);
+        }
+        return *pOwned;
     }
 };
 
@@ -429,12 +449,7 @@ CProfileStore& AppProfile() {
     CAppProfile& app = App();
     if (CProfileStore* p = app.pStore.load(std::memory_order_acquire)) return *p;
     std::lock_guard lock(app.mutex);
-    if (!app.pOwned) {
-        app.pOwned =
-            std::make_unique<CProfileStore>(ProfilePath(app.strCompany, kProfileApplication));
-        app.pStore.store(app.pOwned.get(), std::memory_order_release);
-    }
-    return *app.pOwned;
+    return app.Open();
 }
 
 void SetRegistryKey(std::u16string_view strCompany) {
@@ -445,7 +460,20 @@ void SetRegistryKey(std::u16string_view strCompany) {
 }
 
 void ResetAppProfile() {
-    App().Close();
+    CAppProfile& app = App();
+    app.Close();
+    std::lock_guard lock(app.mutex);
+    app.strPath.clear();
+    app.bWrites = true;
+}
+
+void UseAppProfile(std::string strPath, bool bWrites) {
+    CAppProfile& app = App();
+    app.Close();
+    std::lock_guard lock(app.mutex);
+    app.strPath = std::move(strPath);
+    app.bWrites = bWrites;
+    app.Open();
 }
 
 int GetProfileInt(std::u16string_view strSection, std::u16string_view strEntry, int nDefault) {

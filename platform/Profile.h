@@ -53,10 +53,15 @@
 // there writes nothing, and a flush whose content equals what is on disk leaves the
 // file untouched. Writes that fail (disk full, folder not writable) are reported once
 // on stderr and tried again with the next change; callers never see them.
+//
+// A store made with bWrites false never touches the file: it reads it once, keeps
+// every write in memory (seen by later reads as usual), never starts the flusher, and
+// leaves a damaged file where it is. Tools that only look at pages use it, so that
+// their run changes no reading position or setting of the user.
 class CProfileStore {
 public:
     // Loads strPath now; a missing file is an empty profile.
-    explicit CProfileStore(std::string strPath);
+    explicit CProfileStore(std::string strPath, bool bWrites = true);
     // Writes what is not on disk yet and stops the flusher. No call may run
     // concurrently with the destructor.
     ~CProfileStore();
@@ -74,10 +79,12 @@ public:
 
     // Writes every change made before the call without the pause that gathers a
     // burst, and waits until that is done. False when the last write failed or the
-    // store does not write (see above).
+    // file could not be taken over (see above); true at once for a store made not to
+    // write.
     bool Flush();
 
     const std::string& Path() const { return m_strPath; }
+    bool Writes() const { return m_bWrites; }
 
 private:
     using Entries = std::map<std::u16string, std::u16string, std::less<>>;
@@ -89,6 +96,7 @@ private:
     void FlusherLoop();
 
     const std::string m_strPath;
+    const bool m_bWrites;
     // Set by the constructor only: the file exists but could not be taken over.
     bool m_bReadOnly = false;
     // What the file holds as far as this store knows: set by the constructor, then
@@ -127,7 +135,13 @@ CProfileStore& AppProfile();
 // use opens ProfilePath() again, so tests call ResetAppProfile after changing
 // XDG_CONFIG_HOME. Only while no other thread uses the profile.
 void SetRegistryKey(std::u16string_view strCompany);
+// Also forgets what UseAppProfile chose: the next store is the user's and writes.
 void ResetAppProfile();
+// Closes the current store (flushing it) and opens, now, the file strPath (an empty
+// path: ProfilePath() of the moment) as a store that writes or not. A later
+// SetRegistryKey reopens with the same choice. Only while no other thread uses the
+// profile.
+void UseAppProfile(std::string strPath, bool bWrites);
 
 int GetProfileInt(std::u16string_view strSection, std::u16string_view strEntry, int nDefault);
 std::u16string GetProfileString(std::u16string_view strSection, std::u16string_view strEntry,

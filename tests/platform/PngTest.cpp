@@ -26,6 +26,36 @@ TEST(PngTest, WritesAndReadsBackEveryPixel) {
             EXPECT_EQ(read.GetPixel(x, y), bitmap.GetPixel(x, y));
 }
 
+// What a page holds, as the encoder meets it: runs of background far longer than one
+// match, one-pixel strokes, a coloured block and a row where every pixel differs.
+TEST(PngTest, PageOfRunsAndDetailReadsBackExactly) {
+    CTempHome home;
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create(301, 200));
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 301; ++x) {
+            COLORREF cr = RGB(255, 255, 255);
+            if (x % 23 == 5 || (y % 17 == 3 && x > 40 && x < 60)) cr = RGB(0, 0, 0);
+            if (x >= 100 && x < 140 && y >= 50 && y < 90) cr = RGB(200, 30, 90);
+            if (y == 120) cr = RGB(x % 256, (x * 7) % 256, (x * 13) % 256);
+            bitmap.SetPixel(x, y, cr);
+        }
+    ASSERT_TRUE(WritePng(bitmap, home.File("page.png")));
+
+    CBitmap read;
+    ASSERT_TRUE(ReadPng(home.File("page.png"), &read));
+    ASSERT_EQ(read.Width(), 301);
+    ASSERT_EQ(read.Height(), 200);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 301; ++x)
+            ASSERT_EQ(read.GetPixel(x, y), bitmap.GetPixel(x, y)) << x << "," << y;
+    // 8-bit RGB: colour type 2 in the header.
+    const std::string bytes = ReadBytes(home.File("page.png"));
+    ASSERT_GT(bytes.size(), 26u);
+    EXPECT_EQ(bytes[24], 8);
+    EXPECT_EQ(bytes[25], 2);
+}
+
 TEST(PngTest, FailsWithoutThrowingAndLeavesTheBitmapEmpty) {
     CTempHome home;
     CBitmap bitmap;

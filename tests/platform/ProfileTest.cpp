@@ -281,6 +281,58 @@ TEST_F(ProfileTest, DamagedFileThatCannotBeMovedIsNeverWritten) {
     EXPECT_EQ(ReadBytes(File()), "damaged\n");
 }
 
+// A store that does not write: a tool's run changes nothing of the user's.
+TEST_F(ProfileTest, StoreThatDoesNotWriteKeepsChangesInMemoryOnly) {
+    // A comment and an order of its own: any rewrite would show.
+    const std::string file = "; mine\n[FONT]\nBODY=120\n[Cur]\nbook.txt=7\n";
+    Plant(file);
+    struct stat before {};
+    ASSERT_EQ(stat(File().c_str(), &before), 0);
+    {
+        CProfileStore store(File(), false);
+        EXPECT_FALSE(store.Writes());
+        EXPECT_EQ(store.GetInt(u"FONT", u"BODY", 100), 120);
+        store.WriteInt(u"FONT", u"BODY", 130);
+        store.WriteInt(u"Cur", u"book.txt", 8);
+        store.WriteString(u"ZOOM", u"PARAM", u"30");
+        EXPECT_EQ(store.GetInt(u"FONT", u"BODY", 100), 130);
+        EXPECT_EQ(store.GetInt(u"Cur", u"book.txt", -1), 8);
+        EXPECT_EQ(store.GetInt(u"ZOOM", u"PARAM", 22), 30);
+        EXPECT_TRUE(store.Flush());
+    }
+    struct stat after {};
+    ASSERT_EQ(stat(File().c_str(), &after), 0);
+    EXPECT_EQ(ReadBytes(File()), file);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Tatebon.ini"});
+
+    // A missing file stays missing, and so does its folder.
+    std::filesystem::remove_all(Folder());
+    {
+        CProfileStore store(File(), false);
+        store.WriteInt(u"A", u"x", 1);
+        EXPECT_EQ(store.GetInt(u"A", u"x", 0), 1);
+        EXPECT_TRUE(store.Flush());
+    }
+    EXPECT_FALSE(std::filesystem::exists(Folder()));
+}
+
+TEST_F(ProfileTest, StoreThatDoesNotWriteLeavesADamagedFileWhereItIs) {
+    Plant("damaged\n");
+    testing::internal::CaptureStderr();
+    {
+        CProfileStore store(File(), false);
+        EXPECT_EQ(store.GetInt(u"A", u"x", 5), 5);
+        store.WriteInt(u"A", u"x", 1);
+        EXPECT_EQ(store.GetInt(u"A", u"x", 5), 1);
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(File()), std::string::npos) << err;
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Tatebon.ini"});
+    EXPECT_EQ(ReadBytes(File()), "damaged\n");
+}
+
 TEST_F(ProfileTest, WriteThatChangesNothingLeavesTheFileAlone) {
     {
         auto pStore = Open();
@@ -485,6 +537,45 @@ TEST_F(AppProfileTest, FreeFunctionsUseTheFileOfTheCurrentHome) {
     WriteProfileInt(u"RUBI", u"DISP", 2);
     ResetAppProfile();
     EXPECT_EQ(ReadBytes(m_home.Path() + "/new/conf/Other/Tatebon.ini"), "[RUBI]\nDISP=2\n");
+}
+
+TEST_F(AppProfileTest, UseAppProfileChoosesTheFileAndWhetherItIsWritten) {
+    const std::string strUser = m_home.ConfigHome() + "/Rinza/Tatebon.ini";
+    const std::string strOwn = m_home.File("own.ini");
+    WriteBytes(strOwn, "[FONT]\nBODY=120\n");
+
+    // Read, not written: the run's writes stay in memory.
+    UseAppProfile(strOwn, false);
+    EXPECT_EQ(AppProfile().Path(), strOwn);
+    EXPECT_EQ(GetProfileInt(u"FONT", u"BODY", 100), 120);
+    WriteProfileInt(u"FONT", u"BODY", 130);
+    EXPECT_EQ(GetProfileInt(u"FONT", u"BODY", 100), 130);
+    SetRegistryKey(u"Other");  // reopens the same file, still without writing
+    EXPECT_EQ(AppProfile().Path(), strOwn);
+    EXPECT_EQ(GetProfileInt(u"FONT", u"BODY", 100), 120);
+    WriteProfileInt(u"ZOOM", u"PARAM", 30);
+    SetRegistryKey(kProfileCompany);
+    EXPECT_EQ(ReadBytes(strOwn), "[FONT]\nBODY=120\n");
+
+    // The user's file, read but not written.
+    UseAppProfile("", false);
+    EXPECT_EQ(AppProfile().Path(), strUser);
+    WriteProfileInt(u"ZOOM", u"PARAM", 30);
+    ResetAppProfile();
+    EXPECT_FALSE(std::filesystem::exists(strUser));
+
+    // Written when asked.
+    UseAppProfile(strOwn, true);
+    WriteProfileInt(u"ZOOM", u"PARAM", 30);
+    EXPECT_TRUE(AppProfile().Flush());
+    EXPECT_EQ(ReadBytes(strOwn), "[FONT]\nBODY=120\n\n[ZOOM]\nPARAM=30\n");
+
+    // ResetAppProfile goes back to the user's file, written.
+    ResetAppProfile();
+    EXPECT_EQ(AppProfile().Path(), strUser);
+    WriteProfileInt(u"RUBI", u"DISP", 0);
+    ResetAppProfile();
+    EXPECT_EQ(ReadBytes(strUser), "[RUBI]\nDISP=0\n");
 }
 
 }  // namespace

@@ -41,25 +41,97 @@ TEST(CliRenderTest, WritesTextAreaSizedPagesAndReportsTheGrid) {
     }
 }
 
-TEST(CliRenderTest, SettingsApplyAndTheViewWritesThirtyAsImageSize) {
+std::string UserProfile(const CTempHome& home) {
+    return home.ConfigHome() + "/Rinza/Tatebon.ini";
+}
+
+// The "w=" of the grid line.
+int GridWidth(const std::string& strOut) {
+    const size_t n = strOut.find("grid w=");
+    return n == std::string::npos ? -1 : std::stoi(strOut.substr(n + 7));
+}
+
+const char* const kSets =
+    " --set ZOOM/COLOR=255 --set VIEW/ROTATION=0 --set ZOOM/PARAM=45 "
+    "--set 'FONT/NAME=IPAexMincho'";
+
+TEST(CliRenderTest, SettingsApplyToTheRunAndLeaveTheUserProfileAlone) {
+    // Both the user who has a profile and the one who has none yet.
+    for (const bool bPlanted : {true, false}) {
+        SCOPED_TRACE(bPlanted ? "planted" : "absent");
+        CTempHome home;
+        const std::string planted = "; mine\n[Cur]\nsample.txt=3\n[ZOOM]\nPARAM=30\n";
+        if (bPlanted) {
+            std::filesystem::create_directories(home.ConfigHome() + "/Rinza");
+            WriteBytes(UserProfile(home), planted);
+        }
+        RunResult r = RunCli("render " + Sample() + " --pages 9999 --client 200x300 --out " +
+                             Quote(home.File("blank.png")) + kSets);
+        ASSERT_EQ(r.nStatus, 0) << r.strErr;
+        CBitmap page;
+        ASSERT_TRUE(ReadPng(home.File("blank.png"), &page));
+        ASSERT_EQ(page.Width(), 200);  // ROTATION=0 and the view's image size 30 applied
+        ASSERT_EQ(page.Height(), 300);
+        // A page past the end is the background alone: ZOOM/COLOR applied.
+        for (int y = 0; y < 300; y += 7)
+            for (int x = 0; x < 200; x += 7)
+                ASSERT_EQ(page.GetPixel(x, y), 255u) << x << "," << y;
+        if (bPlanted)
+            EXPECT_EQ(ReadBytes(UserProfile(home)), planted);
+        else
+            EXPECT_FALSE(std::filesystem::exists(home.ConfigHome() + "/Rinza"));
+    }
+}
+
+TEST(CliRenderTest, WriteProfileKeepsTheSettingsAndWhatTheViewStored) {
     CTempHome home;
-    RunResult r = RunCli("render " + Sample() + " --pages 9999 --client 200x300 --out " +
-                         Quote(home.File("blank.png")) +
-                         " --set ZOOM/COLOR=255 --set VIEW/ROTATION=0 --set ZOOM/PARAM=45 "
-                         "--set 'FONT/NAME=IPAexMincho'");
+    RunResult r = RunCli("render " + Sample() + " --pages 9999 --client 200x300" + kSets +
+                         " --write-profile");
     ASSERT_EQ(r.nStatus, 0) << r.strErr;
-    CBitmap page;
-    ASSERT_TRUE(ReadPng(home.File("blank.png"), &page));
-    ASSERT_EQ(page.Width(), 200);
-    ASSERT_EQ(page.Height(), 300);
-    // A page past the end is the background alone.
-    for (int y = 0; y < 300; y += 7)
-        for (int x = 0; x < 200; x += 7)
-            ASSERT_EQ(page.GetPixel(x, y), 255u) << x << "," << y;
-    CProfileStore profile(ProfilePath(kProfileCompany, kProfileApplication));
-    EXPECT_EQ(profile.GetInt(u"ZOOM", u"PARAM", 0), 30);
+    CProfileStore profile(UserProfile(home), false);
+    EXPECT_EQ(profile.GetInt(u"ZOOM", u"PARAM", 0), 30);  // the view's own write wins
     EXPECT_EQ(profile.GetInt(u"ZOOM", u"COLOR", 0), 255);
+    EXPECT_EQ(profile.GetInt(u"VIEW", u"ROTATION", 1), 0);
     EXPECT_EQ(profile.GetString(u"FONT", u"NAME", u""), u"IPAexMincho");
+}
+
+TEST(CliRenderTest, ProfileFileIsReadAndWrittenOnlyWhenAsked) {
+    CTempHome home;
+    const std::string own = home.File("own.ini");
+    const std::string bigFont = "[FONT]\nBODY=200\nNAME=IPAexMincho\n";
+    WriteBytes(own, bigFont);
+    const std::string render = "render " + Sample() + " --pages 9999";
+
+    RunResult plain = RunCli(render);
+    RunResult big = RunCli(render + " --profile " + Quote(own));
+    ASSERT_EQ(plain.nStatus, 0) << plain.strErr;
+    ASSERT_EQ(big.nStatus, 0) << big.strErr;
+    EXPECT_GT(GridWidth(big.strOut), GridWidth(plain.strOut)) << big.strOut << plain.strOut;
+    EXPECT_EQ(ReadBytes(own), bigFont);
+
+    ASSERT_EQ(RunCli(render + " --profile " + Quote(own) + " --write-profile").nStatus, 0);
+    CProfileStore written(own, false);
+    EXPECT_EQ(written.GetInt(u"FONT", u"BODY", 0), 200);
+    EXPECT_EQ(written.GetInt(u"ZOOM", u"PARAM", 0), 30);
+
+    // A missing file is an empty profile, made only by --write-profile.
+    const std::string none = home.File("none.ini");
+    ASSERT_EQ(RunCli(render + " --profile " + Quote(none)).nStatus, 0);
+    EXPECT_FALSE(std::filesystem::exists(none));
+    ASSERT_EQ(RunCli(render + " --profile " + Quote(none) + " --write-profile").nStatus, 0);
+    EXPECT_EQ(ReadBytes(none), "[ZOOM]\nPARAM=30\n");
+    EXPECT_FALSE(std::filesystem::exists(UserProfile(home)));
+}
+
+TEST(CliRenderTest, ProfileThatCannotBeWrittenFailsTheRun) {
+    CTempHome home;
+    const std::string render = "render " + Sample() + " --pages 9999 --profile " +
+                               Quote(home.Path()) + " --set FONT/BODY=120";
+    // A folder cannot be read as a profile: the run goes on from the defaults.
+    EXPECT_EQ(RunCli(render).nStatus, 0);
+    RunResult r = RunCli(render + " --write-profile");
+    EXPECT_EQ(r.nStatus, 1);
+    EXPECT_NE(r.strErr.find("was not written"), std::string::npos) << r.strErr;
 }
 
 TEST(CliRenderTest, BadArgumentsExitWithStatusTwo) {
@@ -72,6 +144,8 @@ TEST(CliRenderTest, BadArgumentsExitWithStatusTwo) {
                                             "--pages 0 --client 0x10",
                                             "--pages 0 --set NOSLASH=1",
                                             "--pages 0 --set A/=1",
+                                            "--pages 0 --set /E=1",
+                                            "--pages 0 --profile",
                                             "--client 10x10"};
     for (const std::string& args : cases) {
         RunResult r = RunCli("render " + Sample() + " " + args);

@@ -11,7 +11,6 @@
 #include <regex>
 
 #include "document/TatebonDoc.h"
-#include "platform/Codec.h"
 #include "platform/DC.h"
 #include "platform/Png.h"
 #include "platform/Profile.h"
@@ -19,6 +18,7 @@
 #include "reader/TatebonView.h"
 #include "render/DibSurface.h"
 #include "tools/tatebon-cli/CliCommon.h"
+#include "tools/tatebon-cli/CliProfile.h"
 #include "tools/tatebon-cli/Commands.h"
 #include "typeset/Pagination.h"
 
@@ -29,7 +29,7 @@ struct RenderOptions {
     std::string strPages;
     std::string strOut;
     std::string strClient = "480x640";
-    std::vector<std::string> sets;
+    ProfileOptions profile;
 };
 
 struct PageRange {
@@ -83,30 +83,9 @@ std::string OutputPath(const std::string& strPattern, int nPage) {
     return out;
 }
 
-// SECTION/ENTRY=VALUE, split at the first "/" and the first "=" after it. A value of an
-// optional "-" and digits is an integer.
-bool ApplySetting(const std::string& s) {
-    const size_t slash = s.find('/');
-    if (slash == std::string::npos || slash == 0) return false;
-    const size_t eq = s.find('=', slash + 1);
-    if (eq == std::string::npos || eq == slash + 1) return false;
-    const std::u16string section = Utf8ToUtf16(s.substr(0, slash));
-    const std::u16string entry = Utf8ToUtf16(s.substr(slash + 1, eq - slash - 1));
-    const std::string value = s.substr(eq + 1);
-    if (std::regex_match(value, std::regex(R"(-?\d{1,10})"))) {
-        const long long n = std::stoll(value);
-        if (n >= INT32_MIN && n <= INT32_MAX) {
-            WriteProfileInt(section, entry, static_cast<int>(n));
-            return true;
-        }
-    }
-    WriteProfileString(section, entry, Utf8ToUtf16(value));
-    return true;
-}
-
 int Usage(const std::string& strWhy) {
     std::cerr << "usage: tatebon-cli render BOOK --pages A[-B] [--out PATTERN] [--client WxH] "
-                 "[--set SECTION/ENTRY=VALUE]... ("
+                 "[--set SECTION/ENTRY=VALUE]... [--profile FILE] [--write-profile] ("
               << strWhy << ")\n";
     return 2;
 }
@@ -127,21 +106,11 @@ bool RenderPage(CTatebonView& view, int nPage, const std::string& strOut) {
     return false;
 }
 
-int RunRender(const RenderOptions& o) {
-    const auto range = ParsePages(o.strPages);
-    if (!range) return Usage("--pages takes A or A-B, A <= B");
-    const auto client = ParseClient(o.strClient);
-    if (!client) return Usage("--client takes WxH");
-    const int nDirectives = CountPageDirectives(o.strOut);
-    if (nDirectives < 0 || nDirectives > 1) return Usage("--out holds at most one %d");
-    if (!o.strOut.empty() && nDirectives == 0 && range->nLast > range->nFirst)
-        return Usage("--out needs a %d for more than one page");
-    for (const std::string& s : o.sets)
-        if (!ApplySetting(s)) return Usage("--set takes SECTION/ENTRY=VALUE");
-
+// Opens the book, makes the view and writes the pages; the exit status.
+int RenderPages(const RenderOptions& o, const PageRange& range, CSize client) {
     CTatebonDoc doc;
     if (!OpenBook(doc, o.strBook)) return 1;
-    CHeadlessHost host(client->cx, client->cy);
+    CHeadlessHost host(client.cx, client.cy);
     CTatebonView view(host, doc);
     view.OnInitialUpdate();
     view.ComputeLayoutMetrics();
@@ -155,16 +124,31 @@ int RunRender(const RenderOptions& o) {
 
     const auto start = std::chrono::steady_clock::now();
     int nRendered = 0;
-    for (int p = range->nFirst; p <= range->nLast; ++p) {
+    for (int p = range.nFirst; p <= range.nLast; ++p) {
         if (!RenderPage(view, p, o.strOut.empty() ? "" : OutputPath(o.strOut, p))) return 1;
         ++nRendered;
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
-    AppProfile().Flush();
     std::cerr << "rendered " << nRendered << " pages in " << ms << " ms\n";
     return 0;
+}
+
+int RunRender(const RenderOptions& o) {
+    const auto range = ParsePages(o.strPages);
+    if (!range) return Usage("--pages takes A or A-B, A <= B");
+    const auto client = ParseClient(o.strClient);
+    if (!client) return Usage("--client takes WxH");
+    const int nDirectives = CountPageDirectives(o.strOut);
+    if (nDirectives < 0 || nDirectives > 1) return Usage("--out holds at most one %d");
+    if (!o.strOut.empty() && nDirectives == 0 && range->nLast > range->nFirst)
+        return Usage("--out needs a %d for more than one page");
+
+    OpenProfile(o.profile);
+    const int nStatus = RenderPages(o, *range, *client);
+    if (!FinishProfile(o.profile) && nStatus == 0) return 1;
+    return nStatus;
 }
 
 }  // namespace
@@ -176,6 +160,6 @@ void AddRenderCommand(CLI::App& app, int* pStatus) {
     cmd->add_option("--pages", o->strPages, "page index A or range A-B (0-based)")->required();
     cmd->add_option("--out", o->strOut, "PNG path; %d stands for the page index");
     cmd->add_option("--client", o->strClient, "client area WxH (default 480x640)");
-    cmd->add_option("--set", o->sets, "profile entry SECTION/ENTRY=VALUE, applied first");
+    AddProfileOptions(*cmd, o->profile);
     cmd->callback([o, pStatus] { *pStatus = RunRender(*o); });
 }
