@@ -2,6 +2,7 @@
 #include "tools/tatebon-cli/CliCommon.h"
 
 #include <iostream>
+#include <regex>
 
 #include "document/TatebonDoc.h"
 
@@ -9,4 +10,12 @@ bool OpenBook(CTatebonDoc& doc, const std::string& strPath) {
     if (doc.OpenDocumentFile(strPath)) return true;
     std::cerr << "tatebon-cli: cannot read " << doc.GetLastOpenError().Message() << "\n";
     return false;
+}
+
+std::optional<CSize> ParseClient(const std::string& s) {
+    std::smatch m;
+    if (!std::regex_match(s, m, std::regex(R"((\d{1,5})x(\d{1,5}))"))) return std::nullopt;
+    CSize size{std::stoi(m[1]), std::stoi(m[2])};
+    if (size.cx < 1 || size.cy < 1) return std::nullopt;
+    return size;
 }

@@ -1,9 +1,15 @@
 // tools/tatebon-cli/CliCommon.h
 #pragma once
+#include <optional>
 #include <string>
+
+#include "platform/Types.h"
 
 class CTatebonDoc;
 
 // Opens the book as the reader does; on failure names it on stderr and returns false
 // (the command then exits with status 1).
 bool OpenBook(CTatebonDoc& doc, const std::string& strPath);
+
+// "WxH", each side 1 to 99999.
+std::optional<CSize> ParseClient(const std::string& s);

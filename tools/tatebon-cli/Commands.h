@@ -11,3 +11,4 @@ class App;
 void AddInfoCommand(CLI::App& app, int* pStatus);
 void AddPagesCommands(CLI::App& app, int* pStatus);  // pages, check
 void AddRenderCommand(CLI::App& app, int* pStatus);
+void AddShowCommand(CLI::App& app, int* pStatus);

@@ -13,6 +13,7 @@ int main(int argc, char** argv) {
     AddInfoCommand(app, &nStatus);
     AddPagesCommands(app, &nStatus);
     AddRenderCommand(app, &nStatus);
+    AddShowCommand(app, &nStatus);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

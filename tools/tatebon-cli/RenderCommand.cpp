@@ -29,6 +29,7 @@ struct RenderOptions {
     std::string strPages;
     std::string strOut;
     std::string strClient = "480x640";
+    bool bLayoutOnly = false;
     ProfileOptions profile;
 };
 
@@ -42,14 +43,6 @@ std::optional<PageRange> ParsePages(const std::string& s) {
     PageRange r{std::stoi(m[1]), m[2].matched ? std::stoi(m[2]) : std::stoi(m[1])};
     if (r.nLast < r.nFirst) return std::nullopt;
     return r;
-}
-
-std::optional<CSize> ParseClient(const std::string& s) {
-    std::smatch m;
-    if (!std::regex_match(s, m, std::regex(R"((\d{1,5})x(\d{1,5}))"))) return std::nullopt;
-    CSize size{std::stoi(m[1]), std::stoi(m[2])};
-    if (size.cx < 1 || size.cy < 1) return std::nullopt;
-    return size;
 }
 
 // How many %d the pattern holds; -1 when it holds any other printf directive ("%%"
@@ -90,20 +83,33 @@ int Usage(const std::string& strWhy) {
     return 2;
 }
 
+bool WritePage(const CBitmap& bitmap, const std::string& strOut) {
+    if (strOut.empty() || WritePng(bitmap, strOut)) return true;
+    std::cerr << "tatebon-cli: cannot write " << strOut << "\n";
+    return false;
+}
+
+// A page of the text area as page layout draws it, without status line or turn.
 bool RenderPage(CTatebonView& view, int nPage, const std::string& strOut) {
     CDibSurface page;
     const CRect& rc = view.m_rcText;
     if (!page.Create(rc.Width(), rc.Height())) return false;
     page.CreateDC();
-    page.BlendToward(static_cast<COLORREF>(GetProfileInt(u"ZOOM", u"COLOR", 0xFFFFFF)), 100);
+    page.BlendToward(CPageView::BackgroundColour(), 100);
     // A page past the end of the book stays blank (its start would seek to page 0).
     std::vector<std::u16string> notes;
     if (nPage <= view.GetDocument()->GetLastPage())
         view.LayoutPage(*page.GetDC(), nPage, notes, false);
-    if (strOut.empty()) return true;
-    if (WritePng(*page.GetBitmap(), strOut)) return true;
-    std::cerr << "tatebon-cli: cannot write " << strOut << "\n";
-    return false;
+    return WritePage(*page.GetBitmap(), strOut);
+}
+
+// A page as the screen shows it: from the renderer's thread, with its status line,
+// turned or scaled to the client size and grayed as set.
+bool RenderScreenPage(CTatebonView& view, int nPage, const std::string& strOut) {
+    view.m_nCurPage = nPage;
+    view.m_renderer.Request(nPage, view.GetDocument()->GetTitle());
+    view.m_renderer.WaitRendered();
+    return WritePage(*view.m_renderer.m_pageImage.GetBitmap(), strOut);
 }
 
 // Opens the book, makes the view and writes the pages; the exit status.
@@ -113,6 +119,7 @@ int RenderPages(const RenderOptions& o, const PageRange& range, CSize client) {
     CHeadlessHost host(client.cx, client.cy);
     CTatebonView view(host, doc);
     view.OnInitialUpdate();
+    if (!o.bLayoutOnly && !view.IsRendererRunning()) return 1;  // reported
     view.ComputeLayoutMetrics();
     const CTypesetter& t = view.Typesetter();
     std::printf("grid w=%d h=%d gap=%d columns=%d rows=%d right=%d\n", t.m_sizeBody.cx,
@@ -125,9 +132,13 @@ int RenderPages(const RenderOptions& o, const PageRange& range, CSize client) {
     const auto start = std::chrono::steady_clock::now();
     int nRendered = 0;
     for (int p = range.nFirst; p <= range.nLast; ++p) {
-        if (!RenderPage(view, p, o.strOut.empty() ? "" : OutputPath(o.strOut, p))) return 1;
+        const std::string strOut = o.strOut.empty() ? "" : OutputPath(o.strOut, p);
+        if (!(o.bLayoutOnly ? RenderPage(view, p, strOut) : RenderScreenPage(view, p, strOut)))
+            return 1;
         ++nRendered;
     }
+    // The pre-render of the page after the last stores the reading position too.
+    if (view.IsRendererRunning()) view.m_renderer.WaitIdle();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - start)
                         .count();
@@ -160,6 +171,8 @@ void AddRenderCommand(CLI::App& app, int* pStatus) {
     cmd->add_option("--pages", o->strPages, "page index A or range A-B (0-based)")->required();
     cmd->add_option("--out", o->strOut, "PNG path; %d stands for the page index");
     cmd->add_option("--client", o->strClient, "client area WxH (default 480x640)");
+    cmd->add_flag("--layout-only", o->bLayoutOnly,
+                  "the text area as page layout draws it, without status line or turn");
     AddProfileOptions(*cmd, o->profile);
     cmd->callback([o, pStatus] { *pStatus = RunRender(*o); });
 }
