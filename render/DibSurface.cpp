@@ -247,6 +247,26 @@ CDibSurface& CDibSurface::CopyFrom(const CDibSurface& other) {
     return *this;
 }
 
+void CDibSurface::Swap(CDibSurface& other) {
+    if (&other == this) return;
+    std::swap(m_hBitmap, other.m_hBitmap);
+    std::swap(m_pBits, other.m_pBits);
+    std::swap(m_pCursor, other.m_pCursor);
+    std::swap(m_nWidth, other.m_nWidth);
+    std::swap(m_nHeight, other.m_nHeight);
+    std::swap(m_nStride, other.m_nStride);
+    SelectOwnBitmap();
+    other.SelectOwnBitmap();
+}
+
+// After the bitmap changed under an existing context: the context's own first bitmap
+// goes back in, then the surface's bitmap, if any, is selected in its place.
+void CDibSurface::SelectOwnBitmap() {
+    if (!m_pDC) return;
+    if (m_hOldBitmap) m_pDC->SelectObject(m_hOldBitmap);
+    m_hOldBitmap = m_hBitmap ? m_pDC->SelectObject(m_hBitmap.get()) : nullptr;
+}
+
 // ---- Blend -------------------------------------------------------------------------
 
 void CDibSurface::BlendToward(COLORREF crTarget, int nPercent) {

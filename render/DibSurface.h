@@ -58,6 +58,10 @@ public:
     // anew at other's size, with a context only if other has one. Copying an empty
     // surface empties this one.
     CDibSurface& CopyFrom(const CDibSurface& other);
+    // Exchanges the pixels (bitmap, size, stride) of the two surfaces; each keeps its own
+    // context, which then draws on the bitmap it received (or on its stock bitmap when it
+    // received none). A cheap stand-in for two copies when both images may change places.
+    void Swap(CDibSurface& other);
 
     // Each channel c becomes c + (t - c) * nPercent / 100, truncated toward zero, t
     // being crTarget's matching component: 100 fills, 0 keeps. nPercent outside 0..100
@@ -89,6 +93,7 @@ public:
 
 private:
     void ReleaseDC();
+    void SelectOwnBitmap();
     void RotateInPlace();
 
     std::unique_ptr<CBitmap> m_hBitmap;  // owns the pixels; declared first, outlives m_pDC

@@ -54,7 +54,9 @@ public:
     CDibSurface m_pageImage;
     std::vector<std::u16string> m_nextNotes;
 
-    // Written by the renderer's thread (the owner resets m_nRenderedPage while idle).
+    // Written by the renderer's thread during a step; the owner resets m_nRenderedPage
+    // in Request, and Invalidate all three page numbers, only while it is idle.
+    // m_nNextPage and m_nPrevPage are -1 when their image holds no page.
     std::atomic<int> m_nRenderedPage{-2};
     std::atomic<int> m_nNextPage{-3};
     // Written by the owner while the renderer is idle.
@@ -70,5 +72,25 @@ protected:
     int StartPriority() const override;
 
 private:
-    std::u16string m_strTitle;  // of the request; owner writes while idle
+    // The thread started and has not exited; waits give up at once otherwise, so an
+    // owner whose renderer cannot run never hangs. Owner's thread.
+    bool IsRunning() const { return m_bThreadStarted && !HasExited(); }
+    void CreateSurfaces();
+    void ServeFromPrevious();
+    void ServeFromNext(int nPage);
+    void RenderAfresh(int nPage);
+    void PreRender(int nPage);
+    // Background, then the page (when its start is known) and its status line. False
+    // when the page was left blank.
+    bool Compose(CDibSurface& canvas, int nPage, std::vector<std::u16string>& notes,
+                 bool bPrefetch);
+    // The canvas turned or scaled into the image, then dimmed by the gray level.
+    void Finish(CDibSurface& image, const CDibSurface& canvas);
+
+    std::u16string m_strTitle;      // of the request; owner writes while idle
+    bool m_bThreadStarted = false;  // owner's thread, set by StartRendering
+    // The page laid out in m_pageImage, -1 when it is blank or forgotten: unlike
+    // m_nRenderedPage it survives the request's reset, so the page left behind by a
+    // forward turn is known. Renderer's thread; Invalidate clears it while idle.
+    int m_nImagePage = -1;
 };

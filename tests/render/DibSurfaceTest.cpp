@@ -289,6 +289,60 @@ TEST(CopyFromTest, CopyingAnEmptySurfaceEmptiesThisOneWithoutReport) {
     EXPECT_TRUE(reports.Reports().empty());
 }
 
+// ---- Swap ------------------------------------------------------------------------
+
+TEST(SwapTest, ExchangesPixelsWhileEachContextDrawsOnWhatItReceived) {
+    CDibSurface a, b;
+    MakePattern(a, 5, 3);
+    MakeFilled(b, 2, 4, RGB(9, 8, 7));
+    a.CreateDC();  // b has no context
+    CDC* pDC = a.GetDC();
+    const std::vector<COLORREF> aPixels = PixelsOf(a), bPixels = PixelsOf(b);
+    a.Swap(b);
+    EXPECT_EQ(a.GetWidth(), 2);
+    EXPECT_EQ(a.GetHeight(), 4);
+    EXPECT_EQ(a.GetStride(), 8);
+    EXPECT_EQ(b.GetWidth(), 5);
+    EXPECT_EQ(b.GetStride(), 16);
+    EXPECT_EQ(PixelsOf(a), bPixels);
+    EXPECT_EQ(PixelsOf(b), aPixels);
+    EXPECT_EQ(a.GetBits(), a.GetBitmap()->Bits());
+    EXPECT_EQ(b.GetBits(), b.GetBitmap()->Bits());
+    ASSERT_EQ(a.GetDC(), pDC);
+    EXPECT_EQ(b.GetDC(), nullptr);
+    EXPECT_EQ(pDC->GetSelectedBitmap(), a.GetBitmap());
+    pDC->SetPixel(1, 3, RGB(1, 2, 3));  // reaches the pixels a holds now
+    EXPECT_EQ(PixelAt(a, 1, 3), RGB(1, 2, 3));
+    EXPECT_EQ(PixelsOf(b), aPixels);
+
+    a.Swap(b);  // and back: the context follows again
+    EXPECT_EQ(pDC->GetSelectedBitmap(), a.GetBitmap());
+    EXPECT_EQ(PixelsOf(a), aPixels);
+    a.Destroy();  // selects its first bitmap back before the bitmap goes
+    EXPECT_EQ(a.GetDC(), nullptr);
+}
+
+TEST(SwapTest, WithAnEmptySurfaceTheContextFallsBackToItsStockBitmap) {
+    CDibSurface full, empty;
+    MakePattern(full, 3, 2);
+    full.CreateDC();
+    empty.CreateDC();
+    CBitmap* pStock = empty.GetDC()->GetSelectedBitmap();
+    full.Swap(empty);
+    EXPECT_TRUE(full.IsEmpty());
+    EXPECT_EQ(full.GetStride(), 0);
+    EXPECT_EQ(full.GetByteSize(), 0u);
+    ASSERT_NE(full.GetDC(), nullptr);
+    EXPECT_NE(full.GetDC()->GetSelectedBitmap(), nullptr);
+    full.GetDC()->SetPixel(0, 0, RGB(4, 5, 6));  // harmless on the stock bitmap
+    EXPECT_EQ(empty.GetDC()->GetSelectedBitmap(), empty.GetBitmap());
+    EXPECT_NE(empty.GetBitmap(), pStock);
+    EXPECT_EQ(PixelAt(empty, 2, 1), PatternColor(2, 1));
+    empty.Swap(empty);  // with itself: nothing
+    EXPECT_EQ(PixelAt(empty, 2, 1), PatternColor(2, 1));
+    EXPECT_EQ(empty.GetDC()->GetSelectedBitmap(), empty.GetBitmap());
+}
+
 // ---- BlendToward -------------------------------------------------------------------
 
 struct BlendCase {
