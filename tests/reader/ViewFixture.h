@@ -42,6 +42,7 @@ protected:
     }
     // The view, made after the settings of the test are in the profile.
     CTatebonView& MakeView(int nWidth = 480, int nHeight = 640) {
+        m_pView.reset();  // before the window it lives in
         m_pHost = std::make_unique<CCountingHost>(nWidth, nHeight);
         m_pHost->SetLocalTime({2000, 1, 1, 10, 0, 0});
         m_pView = std::make_unique<CTatebonView>(*m_pHost, m_doc);

@@ -27,8 +27,8 @@ std::string LastLine(const std::string& s) {
 
 TEST(CliRenderTest, WritesTextAreaSizedPagesAndReportsTheGrid) {
     CTempHome home;
-    RunResult r =
-        RunCli("render " + Sample() + " --pages 0-1 --out " + Quote(home.File("page-%d.png")));
+    RunResult r = RunCli("render " + Sample() + " --layout-only --pages 0-1 --out " +
+                         Quote(home.File("page-%d.png")));
     ASSERT_EQ(r.nStatus, 0) << r.strErr;
     EXPECT_EQ(r.strOut.rfind("grid w=", 0), 0u) << r.strOut;
     EXPECT_NE(r.strOut.find(" right=640\n"), std::string::npos) << r.strOut;  // turned: 640 wide
@@ -72,8 +72,9 @@ TEST(CliRenderTest, SettingsApplyToTheRunAndLeaveTheUserProfileAlone) {
         ASSERT_TRUE(ReadPng(home.File("blank.png"), &page));
         ASSERT_EQ(page.Width(), 200);  // ROTATION=0 and the view's image size 30 applied
         ASSERT_EQ(page.Height(), 300);
-        // A page past the end is the background alone: ZOOM/COLOR applied.
-        for (int y = 0; y < 300; y += 7)
+        // A page past the end is the background but for its status line at the foot:
+        // ZOOM/COLOR applied.
+        for (int y = 0; y < 250; y += 7)
             for (int x = 0; x < 200; x += 7)
                 ASSERT_EQ(page.GetPixel(x, y), 255u) << x << "," << y;
         if (bPlanted)
@@ -119,7 +120,7 @@ TEST(CliRenderTest, ProfileFileIsReadAndWrittenOnlyWhenAsked) {
     ASSERT_EQ(RunCli(render + " --profile " + Quote(none)).nStatus, 0);
     EXPECT_FALSE(std::filesystem::exists(none));
     ASSERT_EQ(RunCli(render + " --profile " + Quote(none) + " --write-profile").nStatus, 0);
-    EXPECT_EQ(ReadBytes(none), "[ZOOM]\nPARAM=30\n");
+    EXPECT_EQ(ReadBytes(none), "[Cur]\nsample.txt=9999\n\n[ZOOM]\nPARAM=30\n");
     EXPECT_FALSE(std::filesystem::exists(UserProfile(home)));
 }
 
@@ -163,8 +164,8 @@ namespace {
 // Reviewed when checked in; TATEBON_UPDATE_GOLDEN=1 rewrites them.
 TEST(CliRenderTest, SampleBookFirstPagesLookAsReviewed) {
     CTempHome home;
-    RunResult r =
-        RunCli("render " + Sample() + " --pages 0-2 --out " + Quote(home.File("page-%d.png")));
+    RunResult r = RunCli("render " + Sample() + " --layout-only --pages 0-2 --out " +
+                         Quote(home.File("page-%d.png")));
     ASSERT_EQ(r.nStatus, 0) << r.strErr;
     for (int p = 0; p <= 2; ++p) {
         CBitmap page;
@@ -172,6 +173,28 @@ TEST(CliRenderTest, SampleBookFirstPagesLookAsReviewed) {
         // A page holds about 1,000 glyphs; a different FreeType may move a few pixels.
         ExpectMatchesGolden(page, "sample/page-" + std::to_string(p), 400);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The same pages as the screen shows them: status line, turned into the portrait
+// device image. The run's last page is the reading position it leaves behind.
+TEST(CliRenderTest, ScreenPagesOfTheSampleLookAsReviewed) {
+    CTempHome home;
+    RunResult r = RunCli("render " + Sample() + " --pages 0-2 --write-profile --out " +
+                         Quote(home.File("page-%d.png")));
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    for (int p = 0; p <= 2; ++p) {
+        CBitmap page;
+        ASSERT_TRUE(ReadPng(home.File("page-" + std::to_string(p) + ".png"), &page));
+        ASSERT_EQ(page.Width(), 480);
+        ASSERT_EQ(page.Height(), 640);
+        ExpectMatchesGolden(page, "device/sample-page-" + std::to_string(p), 400);
+    }
+    CProfileStore profile(UserProfile(home), false);
+    EXPECT_EQ(profile.GetInt(u"Cur", u"sample.txt", -1), 2);
 }
 
 }  // namespace
