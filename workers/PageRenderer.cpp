@@ -2,6 +2,7 @@
 #include "workers/PageRenderer.h"
 
 #include <climits>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -31,6 +32,14 @@ void Publish(std::atomic<int>& nField, int nValue,
              std::memory_order order = std::memory_order_seq_cst) {
     nField.store(nValue, order);
     waiting::NotifyPublished();
+}
+
+// The pixels of src into dst, both of one size; unlike CopyFrom it never gives dst a
+// context of its own.
+void CopyPixels(CDibSurface& dst, const CDibSurface& src) {
+    if (dst.IsEmpty() || dst.GetWidth() != src.GetWidth() || dst.GetHeight() != src.GetHeight())
+        return;
+    std::memcpy(dst.GetBits(), src.GetBits(), dst.GetByteSize());
 }
 
 }  // namespace
@@ -102,7 +111,8 @@ void CPageRenderer::DoWork() {
     if (!m_bSurfacesCreated) CreateSurfaces();
     const int nPage = m_nRequestedPage.load();
     if (m_nRenderedPage.load(std::memory_order_relaxed) != nPage) {
-        if (nPage >= 0 && nPage == m_nPrevPage)
+        const bool bFromPrevious = nPage >= 0 && nPage == m_nPrevPage;
+        if (bFromPrevious)
             ServeFromPrevious();
         else if (nPage >= 0 && nPage == m_nNextPage)
             ServeFromNext(nPage);
@@ -110,6 +120,9 @@ void CPageRenderer::DoWork() {
             RenderAfresh(nPage);
         // Only now: an owner that sees the page reads the pixels and notes.
         Publish(m_nRenderedPage, nPage, std::memory_order_release);
+        // The previous image went to m_pageImage by a swap and gets its copy back only
+        // now, so the owner does not wait for it; meanwhile both only read m_pageImage.
+        if (bFromPrevious) CopyPixels(m_prevPageImage, m_pageImage);
     }
     Publish(m_pView->RenderProgress(), 100);
     const int nNext = nPage == INT_MAX ? nPage : nPage + 1;
@@ -134,9 +147,9 @@ void CPageRenderer::CreateSurfaces() {
 }
 
 void CPageRenderer::ServeFromPrevious() {
-    // The previous image stays: a turn forward again is served from the pre-render.
+    // The previous page and its notes stay as they are (DoWork copies the image back).
     m_pView->PageNotes() = m_prevNotes;
-    m_pageImage.CopyFrom(m_prevPageImage);
+    m_pageImage.Swap(m_prevPageImage);
     m_nImagePage = m_nPrevPage;
 }
 

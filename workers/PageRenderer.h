@@ -18,7 +18,9 @@ class IPageComposer;
 // Protocol: the owner writes a request only while the renderer is idle (Request does
 // the waiting); the renderer sets m_nRenderedPage to the request, with release, only
 // once the pixels of m_pageImage and the view's notes are final, so an owner that reads
-// it with acquire and finds its request may read the image.
+// it with acquire and finds its request may read the image. The owner only reads
+// m_pageImage: the renderer goes on reading it after publishing (the previous image is
+// restored from it after a turn back).
 //
 // Pages without a recorded start (or outside 0..4999) are not laid out: they come out
 // blank with their status line and are not kept as the next page, so once the start

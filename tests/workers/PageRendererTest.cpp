@@ -253,10 +253,14 @@ TEST_F(PageRendererTest, BackOneAfterAForwardTurnServesThePreviousAndReRendersTh
     Start();
     Show(3);
     Show(4);
+    CDC* pDC = m_renderer.m_pageImage.GetDC();
     EXPECT_EQ(Show(3), (Calls{"P4", "S4:book"}));
     ExpectPages(3, 4, 3);
     EXPECT_EQ(PixelsOf(m_renderer.m_pageImage), ImageOf(3));
     EXPECT_EQ(PixelsOf(m_renderer.m_prevPageImage), ImageOf(3));
+    EXPECT_EQ(m_renderer.m_pageImage.GetDC(), pDC);
+    EXPECT_EQ(pDC->GetSelectedBitmap(), m_renderer.m_pageImage.GetBitmap());
+    EXPECT_EQ(m_renderer.m_prevPageImage.GetDC(), nullptr);
     EXPECT_EQ(PixelsOf(m_renderer.m_nextPageImage), ImageOf(4));
     EXPECT_EQ(m_view.m_notes, Notes{u"n3"});
     EXPECT_EQ(m_renderer.m_prevNotes, Notes{u"n3"});
