@@ -99,8 +99,11 @@ void BM_PaginatorThread(benchmark::State& state) {
     std::filesystem::remove(path);
     CPaginator paginator;
     for (auto _ : state) {
-        StartPagination(paginator, doc, {60, 80, false, true});
-        WaitForPagination(paginator);
+        if (!StartPagination(paginator, doc, {60, 80, false, true}) ||
+            !WaitForPagination(paginator)) {
+            state.SkipWithError("pagination cannot run");
+            break;
+        }
     }
     state.counters["code_units_per_s"] = benchmark::Counter(
         static_cast<double>(text.size()) * static_cast<double>(state.iterations()),

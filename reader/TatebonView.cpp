@@ -60,8 +60,8 @@ void CTatebonView::ComputeLayoutMetrics() {
     m_typesetter.ComputeLayoutMetrics(Settings(), m_rcText);
 }
 
-void CTatebonView::StartPagination() {
-    ::StartPagination(m_paginator, m_doc, m_typesetter.Grid());
+bool CTatebonView::StartPagination() {
+    return ::StartPagination(m_paginator, m_doc, m_typesetter.Grid());
 }
 
 void CTatebonView::LayoutPage(CDC& dc, int nPage, std::vector<std::u16string>& notes,

@@ -38,7 +38,8 @@ public:
     // Fonts, cell sizes, the client rectangle and the page grid, from the settings.
     void ComputeLayoutMetrics();
     // Stops a running pagination, resets the page starts and paginates the grid anew.
-    void StartPagination();
+    // False, with the reason reported, when the paginator's thread cannot be started.
+    bool StartPagination();
 
     void DrawBodyGlyph(CDC& dc, int c, int k, char16_t ch) {
         m_typesetter.DrawBodyGlyph(dc, c, k, ch);

@@ -2,11 +2,22 @@
 #include "workers/WorkerThread.h"
 
 #include <chrono>
+#include <system_error>
 
 #include "platform/Thread.h"
 #include "workers/WaitHelper.h"
 
 using namespace std::chrono_literals;
+
+namespace {
+
+std::atomic<bool> g_bFailNextStart{false};
+
+}  // namespace
+
+void CWorkerThread::FailNextStartForTests() {
+    g_bFailNextStart.store(true);
+}
 
 CWorkerThread::~CWorkerThread() {
     if (!m_hThread.joinable()) return;
@@ -19,13 +30,22 @@ int CWorkerThread::StartPriority() const {
 }
 
 bool CWorkerThread::Start() {
-    if (m_hThread.joinable() || m_bExited.load()) return false;
-    m_bWaiting.store(false);
-    try {
-        m_hThread = std::thread(&CWorkerThread::ThreadProc, this);
-    } catch (const std::system_error&) {
+    if (m_hThread.joinable() || m_bExited.load()) {
+        m_strStartFailure = "its thread was started before, and a worker never restarts";
         return false;
     }
+    m_bWaiting.store(false);
+    try {
+        // The test seam fails where the system would: the same error, the same path.
+        if (g_bFailNextStart.exchange(false))
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        m_hThread = std::thread(&CWorkerThread::ThreadProc, this);
+    } catch (const std::system_error& e) {
+        m_strStartFailure = std::string("no thread can be created: ") + e.what();
+        return false;
+    }
+    m_strStartFailure.clear();
     m_threadId = m_hThread.get_id();
     waiting::WaitUntil([this] { return IsWaiting(); }, 50ms);
     return true;

@@ -61,6 +61,27 @@ TEST(CliPagesTest, UnreadableBookExitsWithOneAndBadNumbersWithTwo) {
     EXPECT_EQ(RunCli("check " + Quote(home.File("b.txt")) + " --columns 2 --rows 0").nStatus, 2);
 }
 
+// The reason comes first (the error report), then the command names the book.
+TEST(CliPagesTest, PaginatingCommandsExitWithOneWhenNoThreadCanStart) {
+    CTempHome home;
+    WriteBytes(home.File("b.txt"), Sjis("あいう"));
+    const std::string book = Quote(home.File("b.txt"));
+    for (const std::string& args :
+         {"pages " + book + " --columns 2 --rows 2", "check " + book + " --columns 2 --rows 2",
+          "render " + book + " --pages 0"}) {
+        RunResult r = RunCli(args, "TATEBON_TEST_SEAM_FAIL_THREAD_START=1");
+        EXPECT_EQ(r.nStatus, 1) << args;
+        EXPECT_NE(r.strErr.find("pagination cannot run: no thread can be created"),
+                  std::string::npos)
+            << args << "\n"
+            << r.strErr;
+        EXPECT_NE(r.strErr.find("tatebon-cli: cannot paginate " + home.File("b.txt")),
+                  std::string::npos)
+            << r.strErr;
+        EXPECT_EQ(r.strOut.find("last_page"), std::string::npos) << r.strOut;
+    }
+}
+
 // The sample book's page starts at two grids, reviewed when they were checked in.
 // TATEBON_UPDATE_GOLDEN=1 rewrites them.
 TEST(CliPagesTest, SampleBookPageStartsMatchTheReviewedOutputs) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "workers/WaitHelper.h"
@@ -70,6 +71,28 @@ TEST(WorkerThreadTest, StartReturnsAtTheFirstWaitAndOnlyOnce) {
     const auto id = w.GetThreadId();
     EXPECT_FALSE(w.Start());
     EXPECT_EQ(w.GetThreadId(), id);
+}
+
+// The seam fails the next Start only; the worker stays as constructed, with nothing to
+// wait for, and can be started later.
+TEST(WorkerThreadTest, FailedStartLeavesNothingRunning) {
+    CTestWorker w;
+    CWorkerThread::FailNextStartForTests();
+    EXPECT_FALSE(w.Start());
+    EXPECT_NE(w.StartFailure().find("no thread can be created"), std::string::npos)
+        << w.StartFailure();
+    EXPECT_FALSE(w.IsRunning());
+    EXPECT_FALSE(w.IsWaiting());
+    w.Trigger();
+    w.Stop();  // returns at once: there is no thread
+    ASSERT_TRUE(w.Start());
+    EXPECT_TRUE(w.IsRunning());
+    EXPECT_TRUE(w.IsIdle());
+    EXPECT_EQ(w.m_nSteps, 0);
+    w.Stop();
+    EXPECT_FALSE(w.IsRunning());
+    EXPECT_FALSE(w.Start());
+    EXPECT_FALSE(w.StartFailure().empty());
 }
 
 TEST(WorkerThreadTest, TriggerBeforeStartDoesNothing) {

@@ -10,3 +10,8 @@ bool OpenBook(CTatebonDoc& doc, const std::string& strPath) {
     std::cerr << "tatebon-cli: cannot read " << doc.GetLastOpenError().Message() << "\n";
     return false;
 }
+
+int CannotPaginate(const std::string& strPath) {
+    std::cerr << "tatebon-cli: cannot paginate " << strPath << "\n";
+    return 1;
+}

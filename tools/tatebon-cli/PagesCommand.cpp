@@ -43,8 +43,8 @@ int Paginate(const PagesOptions& o, CTatebonDoc& doc, CPaginator& paginator) {
         return 2;
     }
     if (!OpenBook(doc, o.strBook)) return 1;
-    StartPagination(paginator, doc, o.Grid());
-    WaitForPagination(paginator);
+    if (!StartPagination(paginator, doc, o.Grid()) || !WaitForPagination(paginator))
+        return CannotPaginate(o.strBook);
     return -1;
 }
 

@@ -150,8 +150,8 @@ int RunRender(const RenderOptions& o) {
                 t.m_sizeBody.cy, t.m_nColumnGap, t.m_nColumnsPerPage, t.m_nCharsPerColumn,
                 view.m_rcText.right);
     std::fflush(stdout);
-    view.StartPagination();
-    WaitForPagination(view.m_paginator);
+    if (!view.StartPagination() || !WaitForPagination(view.m_paginator))
+        return CannotPaginate(o.strBook);
 
     const auto start = std::chrono::steady_clock::now();
     int nRendered = 0;
