@@ -22,8 +22,10 @@ const std::string& TenMegabyteSjis() {
 }
 
 const std::u16string& TenMegabyteText() {
-    static const std::u16string text = DecodeCp932(
-        {reinterpret_cast<const uint8_t*>(TenMegabyteSjis().data()), TenMegabyteSjis().size()});
+    static const std::u16string text =
+        DecodeCp932(
+            {reinterpret_cast<const uint8_t*>(TenMegabyteSjis().data()), TenMegabyteSjis().size()})
+            .value_or(u"");
     return text;
 }
 
@@ -73,7 +75,7 @@ void BM_WalkCorpusBook(benchmark::State& state) {
         return;
     }
     const std::u16string text =
-        DecodeCp932({reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size()});
+        DecodeCp932({reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size()}).value_or(u"");
     const WalkGrid grid{29, 33, false, true};
     for (auto _ : state) {
         CBufferSource src(text.data(), static_cast<int32_t>(text.size()));

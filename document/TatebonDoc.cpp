@@ -22,7 +22,12 @@ bool CTatebonDoc::OnOpenDocument(const std::string& strPath) {
     try {
         auto bytes = ReadWholeFile(strPath, &m_lastOpenError);
         if (!bytes) return false;
-        pText = CBookText::MakeLoaded(DecodeCp932(*bytes));
+        auto text = DecodeCp932(*bytes);
+        if (!text) {
+            m_lastOpenError = {strPath, "this system has no CP932 (Shift-JIS) converter"};
+            return false;
+        }
+        pText = CBookText::MakeLoaded(std::move(*text));
     } catch (const std::bad_alloc&) {
         // A book too large for memory is a book that cannot be opened.
         m_lastOpenError = {strPath, "not enough memory to load it"};

@@ -30,8 +30,9 @@ public:
     ~CTatebonDoc() override;
 
     bool OnNewDocument() override;
-    // Reads and decodes the whole file. False when it cannot be read; the document is
-    // then unchanged. Bytes without a character decode as U+30FB.
+    // Reads and decodes the whole file. False when it cannot be read or decoded (no
+    // CP932 converter); the document is then unchanged. Bytes without a character
+    // decode as U+30FB.
     bool OnOpenDocument(const std::string& strPath) override;
     // Why the last failed OnOpenDocument failed, for callers that show it.
     const FileError& GetLastOpenError() const { return m_lastOpenError; }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/Codec.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -84,6 +85,20 @@ TEST_F(TatebonDocTest, FailedOpenLeavesTheBookUsable) {
     EXPECT_EQ(m_doc.GetLastPage(), 2);
     m_doc.SeekToPage(1);
     EXPECT_EQ(m_doc.NextChar(), u'本');
+}
+
+TEST_F(TatebonDocTest, WithoutAConverterTheOpenFailsAndLeavesTheBookUsable) {
+    Open("題\r\n著者\r\n本文です");
+    WriteBytes(m_home.File("other.txt"), Sjis("別\r\n"));
+    SetCp932ConverterNameForTests("TATEBON-NO-SUCH-CONVERTER");
+    const bool bOpened = m_doc.OpenDocumentFile(m_home.File("other.txt"));
+    SetCp932ConverterNameForTests(nullptr);
+    EXPECT_FALSE(bOpened);
+    EXPECT_EQ(m_doc.GetLastOpenError().Message(),
+              m_home.File("other.txt") + ": this system has no CP932 (Shift-JIS) converter");
+    EXPECT_EQ(m_doc.GetBookTitle(), u"題");
+    EXPECT_EQ(m_doc.GetTextLength(), 11);
+    EXPECT_EQ(m_doc.GetPathName(), m_home.File("book.txt"));
 }
 
 TEST_F(TatebonDocTest, NewDocumentClearsTheTableOnly) {
