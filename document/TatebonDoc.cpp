@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "platform/Codec.h"
 #include "platform/Files.h"
@@ -25,6 +26,13 @@ bool CTatebonDoc::OnOpenDocument(const std::string& strPath) {
         auto text = DecodeCp932(*bytes);
         if (!text) {
             m_lastOpenError = {strPath, "this system has no CP932 (Shift-JIS) converter"};
+            return false;
+        }
+        // Checked on the decoded text: a double-byte character is one code unit.
+        if (text->size() > static_cast<size_t>(m_nMaxTextLength)) {
+            m_lastOpenError = {strPath, "too long: " + std::to_string(text->size()) +
+                                            " characters, at most " +
+                                            std::to_string(m_nMaxTextLength)};
             return false;
         }
         pText = CBookText::MakeLoaded(std::move(*text));

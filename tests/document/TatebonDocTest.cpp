@@ -101,6 +101,24 @@ TEST_F(TatebonDocTest, WithoutAConverterTheOpenFailsAndLeavesTheBookUsable) {
     EXPECT_EQ(m_doc.GetPathName(), m_home.File("book.txt"));
 }
 
+// The limit counts decoded code units, not bytes: four kanji are eight bytes.
+TEST_F(TatebonDocTest, ABookLongerThanTheLimitFailsAndLeavesTheBookUsable) {
+    Open("題\r\n著者\r\n本文です");
+    m_doc.SetMaxTextLengthForTests(4);
+    WriteBytes(m_home.File("long.txt"), Sjis("あいうえお"));
+    EXPECT_FALSE(m_doc.OpenDocumentFile(m_home.File("long.txt")));
+    EXPECT_EQ(m_doc.GetLastOpenError().Message(),
+              m_home.File("long.txt") + ": too long: 5 characters, at most 4");
+    EXPECT_EQ(m_doc.GetBookTitle(), u"題");
+    EXPECT_EQ(m_doc.GetTextLength(), 11);
+    EXPECT_EQ(m_doc.GetPathName(), m_home.File("book.txt"));
+    for (const char* szText : {"亜亜亜亜", "abcd"}) {
+        WriteBytes(m_home.File("fits.txt"), Sjis(szText));
+        EXPECT_TRUE(m_doc.OpenDocumentFile(m_home.File("fits.txt"))) << szText;
+        EXPECT_EQ(m_doc.GetTextLength(), 4) << szText;
+    }
+}
+
 TEST_F(TatebonDocTest, NewDocumentClearsTheTableOnly) {
     Open("題\r\n著者\r\n");
     m_doc.PageStarts().Set(0, 0);
