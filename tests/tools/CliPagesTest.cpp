@@ -61,6 +61,20 @@ TEST(CliPagesTest, UnreadableBookExitsWithOneAndBadNumbersWithTwo) {
     EXPECT_EQ(RunCli("check " + Quote(home.File("b.txt")) + " --columns 2 --rows 0").nStatus, 2);
 }
 
+// The paginated table of the ten kana at 2 x 2 is 0, 4, 8, 10; the seam moves page 2's
+// start to 7 after pagination.
+TEST(CliPagesTest, CheckListsAMismatchAndExitsWithOne) {
+    CTempHome home;
+    WriteBytes(home.File("b.txt"), Sjis("あいうえおかきくけこ"));
+    const std::string args = "check " + Quote(home.File("b.txt")) + " --columns 2 --rows 2";
+    RunResult r = RunCli(args, "TATEBON_TEST_SEAM_PAGE_START=2:7");
+    EXPECT_EQ(r.nStatus, 1) << r.strErr;
+    EXPECT_EQ(r.strOut, "page 1 expected 7 got 8\npages 3 mismatches 1\n");
+    r = RunCli(args);
+    EXPECT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(r.strOut, "pages 3 mismatches 0\n");
+}
+
 // The reason comes first (the error report), then the command names the book.
 TEST(CliPagesTest, PaginatingCommandsExitWithOneWhenNoThreadCanStart) {
     CTempHome home;

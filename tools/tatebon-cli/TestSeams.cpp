@@ -2,8 +2,10 @@
 #include "tools/tatebon-cli/TestSeams.h"
 
 #include <cstdlib>
+#include <regex>
 #include <string>
 
+#include "document/TatebonDoc.h"
 #include "workers/WorkerThread.h"
 
 namespace {
@@ -18,4 +20,13 @@ const char* Seam(const char* szName) {
 void ApplyStartupTestSeams() {
     const char* szFail = Seam("TATEBON_TEST_SEAM_FAIL_THREAD_START");
     if (szFail && std::string(szFail) == "1") CWorkerThread::FailNextStartForTests();
+}
+
+void ApplyPageStartTestSeam(CTatebonDoc& doc) {
+    const char* szStart = Seam("TATEBON_TEST_SEAM_PAGE_START");
+    if (!szStart) return;
+    std::cmatch m;
+    if (!std::regex_match(szStart, m, std::regex(R"((\d{1,4}):(\d{1,9}))"))) return;
+    const int nPage = std::stoi(m[1]);
+    if (nPage < CTatebonDoc::kPageCount) doc.PageStarts().Set(nPage, std::stoi(m[2]));
 }
