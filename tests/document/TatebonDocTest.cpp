@@ -176,6 +176,23 @@ TEST_F(TatebonDocTest, UngetStopsAtZeroAndSeekUsesTheTable) {
     EXPECT_EQ(m_doc.GetCursor(), 0);
 }
 
+// A start at the text's end is kept (the page after the last is empty); one beyond it
+// belongs to another book and seeks to the beginning.
+TEST_F(TatebonDocTest, SeekTreatsAStartBeyondTheTextAsTheBeginning) {
+    Open("あいうえ");
+    struct Case {
+        int32_t nStored, nCursor;
+    };
+    for (Case c : {Case{3, 3}, Case{4, 4}, Case{5, 0}, Case{INT32_MAX, 0}}) {
+        m_doc.PageStarts().Set(2, c.nStored);
+        m_doc.SeekToPage(2);
+        EXPECT_EQ(m_doc.GetCursor(), c.nCursor) << c.nStored;
+        EXPECT_EQ(m_doc.IsCursorAtEnd(), c.nCursor == 4) << c.nStored;
+    }
+    m_doc.NextChar();
+    EXPECT_EQ(m_doc.NextChar(), u'い');
+}
+
 TEST_F(TatebonDocTest, ZeroCodeUnitInsideTheTextIsOrdinary) {
     WriteBytes(m_home.File("nul.txt"), std::string("a\0b", 3));
     ASSERT_TRUE(m_doc.OpenDocumentFile(m_home.File("nul.txt")));
