@@ -170,13 +170,52 @@ TEST(WorkerThreadTest, StopTwiceAndTriggerAfterStopAreHarmless) {
     EXPECT_EQ(w.m_nSteps, 0);
 }
 
+// What a worker's thread leaves outside the worker, to be read once it is destroyed.
+struct CThreadTrace {
+    std::atomic<int> nSteps{0};
+    std::atomic<bool> bThreadEnded{false};
+};
+
+// Sets its flag as the thread that made it ends (thread-local objects are destroyed then,
+// before a join of that thread returns). It lingers a little first, so that whoever
+// does not wait for the thread sees it still running.
+struct CThreadEndProbe {
+    std::atomic<bool>* pEnded = nullptr;
+    ~CThreadEndProbe() {
+        if (!pEnded) return;
+        std::this_thread::sleep_for(10ms);
+        pEnded->store(true);
+    }
+};
+
+// Its step touches only the trace, so the base destructor alone may stop it: that is the
+// path under test.
+class CTracedWorker : public CWorkerThread {
+public:
+    explicit CTracedWorker(CThreadTrace& trace) : m_trace(trace) {}
+
+protected:
+    void DoWork() override {
+        thread_local CThreadEndProbe probe;
+        probe.pEnded = &m_trace.bThreadEnded;
+        ++m_trace.nSteps;
+        waiting::NotifyPublished();
+    }
+
+private:
+    CThreadTrace& m_trace;
+};
+
 TEST(WorkerThreadTest, DestroyingAWaitingWorkerEndsItsThread) {
-    auto w = std::make_unique<CTestWorker>();
+    CThreadTrace trace;
+    auto w = std::make_unique<CTracedWorker>(trace);
     ASSERT_TRUE(w->Start());
     w->Trigger();
-    waiting::WaitUntil([&] { return w->m_nSteps == 1; }, 5ms);
-    w.reset();  // must join, not hang or leak a running thread
-    SUCCEED();
+    waiting::WaitUntil([&] { return trace.nSteps == 1 && w->IsIdle(); }, 5ms);
+    EXPECT_FALSE(trace.bThreadEnded);
+    w.reset();
+    EXPECT_TRUE(trace.bThreadEnded);  // joined, not left running or detached
+    EXPECT_EQ(trace.nSteps, 1);       // quitting ran no further step
 }
 
 }  // namespace
