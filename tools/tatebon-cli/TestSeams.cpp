@@ -1,8 +1,9 @@
 // tools/tatebon-cli/TestSeams.cpp
 #include "tools/tatebon-cli/TestSeams.h"
 
+#include <charconv>
 #include <cstdlib>
-#include <regex>
+#include <cstring>
 #include <string>
 
 #include "document/TatebonDoc.h"
@@ -25,8 +26,12 @@ void ApplyStartupTestSeams() {
 void ApplyPageStartTestSeam(CTatebonDoc& doc) {
     const char* szStart = Seam("TATEBON_TEST_SEAM_PAGE_START");
     if (!szStart) return;
-    std::cmatch m;
-    if (!std::regex_match(szStart, m, std::regex(R"((\d{1,4}):(\d{1,9}))"))) return;
-    const int nPage = std::stoi(m[1]);
-    if (nPage < CTatebonDoc::kPageCount) doc.PageStarts().Set(nPage, std::stoi(m[2]));
+    const char* const szEnd = szStart + std::strlen(szStart);
+    int nPage = -1;
+    int32_t nOffset = -1;
+    auto r = std::from_chars(szStart, szEnd, nPage);
+    if (r.ec != std::errc() || r.ptr == szEnd || *r.ptr != ':') return;
+    r = std::from_chars(r.ptr + 1, szEnd, nOffset);
+    if (r.ec != std::errc() || r.ptr != szEnd) return;
+    if (nPage >= 0 && nPage < CTatebonDoc::kPageCount) doc.PageStarts().Set(nPage, nOffset);
 }
