@@ -67,8 +67,7 @@ struct LayoutSetup {
         TypesetSettings s;
         s.bHideAnnotations = true;
         ts.ComputeLayoutMetrics(s, {0, 0, nWidth, nHeight});
-        StartPagination(paginator, doc, ts.Grid());
-        WaitForPagination(paginator);
+        if (!StartPagination(paginator, doc, ts.Grid()) || !WaitForPagination(paginator)) return;
         nPages = std::min(kPages, doc.GetLastPage() + 1);
     }
     void Layout(int nPage) {

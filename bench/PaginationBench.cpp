@@ -22,8 +22,10 @@ const std::string& TenMegabyteSjis() {
 }
 
 const std::u16string& TenMegabyteText() {
-    static const std::u16string text = DecodeCp932(
-        {reinterpret_cast<const uint8_t*>(TenMegabyteSjis().data()), TenMegabyteSjis().size()});
+    static const std::u16string text =
+        DecodeCp932(
+            {reinterpret_cast<const uint8_t*>(TenMegabyteSjis().data()), TenMegabyteSjis().size()})
+            .value_or(u"");
     return text;
 }
 
@@ -73,7 +75,7 @@ void BM_WalkCorpusBook(benchmark::State& state) {
         return;
     }
     const std::u16string text =
-        DecodeCp932({reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size()});
+        DecodeCp932({reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size()}).value_or(u"");
     const WalkGrid grid{29, 33, false, true};
     for (auto _ : state) {
         CBufferSource src(text.data(), static_cast<int32_t>(text.size()));
@@ -99,8 +101,11 @@ void BM_PaginatorThread(benchmark::State& state) {
     std::filesystem::remove(path);
     CPaginator paginator;
     for (auto _ : state) {
-        StartPagination(paginator, doc, {60, 80, false, true});
-        WaitForPagination(paginator);
+        if (!StartPagination(paginator, doc, {60, 80, false, true}) ||
+            !WaitForPagination(paginator)) {
+            state.SkipWithError("pagination cannot run");
+            break;
+        }
     }
     state.counters["code_units_per_s"] = benchmark::Counter(
         static_cast<double>(text.size()) * static_cast<double>(state.iterations()),

@@ -49,8 +49,7 @@ struct PageImage {
         TypesetSettings s;
         s.bHideAnnotations = true;
         ts.ComputeLayoutMetrics(s, {0, 0, nWidth, nHeight});
-        StartPagination(paginator, doc, ts.Grid());
-        WaitForPagination(paginator);
+        if (!StartPagination(paginator, doc, ts.Grid()) || !WaitForPagination(paginator)) return;
         page.BlendToward(0xFFFFFF, 100);
         std::vector<std::u16string> notes;
         std::atomic<int> nProgress{0};

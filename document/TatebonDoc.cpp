@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <new>
+#include <string>
 
 #include "platform/Codec.h"
 #include "platform/Files.h"
@@ -22,7 +23,19 @@ bool CTatebonDoc::OnOpenDocument(const std::string& strPath) {
     try {
         auto bytes = ReadWholeFile(strPath, &m_lastOpenError);
         if (!bytes) return false;
-        pText = CBookText::MakeLoaded(DecodeCp932(*bytes));
+        auto text = DecodeCp932(*bytes);
+        if (!text) {
+            m_lastOpenError = {strPath, "this system has no CP932 (Shift-JIS) converter"};
+            return false;
+        }
+        // Checked on the decoded text: a double-byte character is one code unit.
+        if (text->size() > static_cast<size_t>(m_nMaxTextLength)) {
+            m_lastOpenError = {strPath, "too long: " + std::to_string(text->size()) +
+                                            " characters, at most " +
+                                            std::to_string(m_nMaxTextLength)};
+            return false;
+        }
+        pText = CBookText::MakeLoaded(std::move(*text));
     } catch (const std::bad_alloc&) {
         // A book too large for memory is a book that cannot be opened.
         m_lastOpenError = {strPath, "not enough memory to load it"};

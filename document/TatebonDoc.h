@@ -1,6 +1,7 @@
 // document/TatebonDoc.h
 #pragma once
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -25,16 +26,22 @@
 class CTatebonDoc : public CDocument {
 public:
     static constexpr int kPageCount = PageStartTable::kSize;
+    // The longest book, in code units: offsets, the cursor and the length are 32-bit
+    // signed.
+    static constexpr int32_t kMaxTextLength = INT32_MAX;
 
     CTatebonDoc();
     ~CTatebonDoc() override;
 
     bool OnNewDocument() override;
-    // Reads and decodes the whole file. False when it cannot be read; the document is
-    // then unchanged. Bytes without a character decode as U+30FB.
+    // Reads and decodes the whole file. False when it cannot be read or decoded (no
+    // CP932 converter), or when it decodes to more than the longest book; the
+    // document is then unchanged. Bytes without a character decode as U+30FB.
     bool OnOpenDocument(const std::string& strPath) override;
     // Why the last failed OnOpenDocument failed, for callers that show it.
     const FileError& GetLastOpenError() const { return m_lastOpenError; }
+    // For tests: a lower longest book than kMaxTextLength, for this document.
+    void SetMaxTextLengthForTests(int32_t nMax) { m_nMaxTextLength = nMax; }
     // Drops the loaded book (after its file was renamed or deleted). Path and document
     // title stay as they were.
     void UnloadText();
@@ -88,6 +95,7 @@ private:
     void LogCorrection(int nPage, int32_t nCalc, int32_t nReal) const;
 
     FileError m_lastOpenError;
+    int32_t m_nMaxTextLength = kMaxTextLength;
     mutable std::mutex m_textLock;  // guards m_pText (the pointer, not the book)
     std::shared_ptr<const CBookText> m_pText;
 

@@ -3,10 +3,14 @@
 
 #include <iconv.h>
 
+#include <atomic>
 #include <bit>
 #include <cerrno>
 
 namespace {
+
+constexpr const char* kCp932 = "CP932";
+std::atomic<const char*> g_szCp932{kCp932};
 
 constexpr const char* kUtf16Native =
     std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
@@ -43,18 +47,18 @@ size_t UndecodableUnitLength(const uint8_t* p, const uint8_t* end) {
 
 }  // namespace
 
-std::u16string DecodeCp932(std::span<const uint8_t> bytes) {
+void SetCp932ConverterNameForTests(const char* szName) {
+    g_szCp932.store(szName ? szName : kCp932);
+}
+
+std::optional<std::u16string> DecodeCp932(std::span<const uint8_t> bytes) {
+    CIconv cd(kUtf16Native, g_szCp932.load());
+    if (!cd.Ok()) return std::nullopt;
     std::u16string out(bytes.size(), u'\0');
-    CIconv cd(kUtf16Native, "CP932");
     const uint8_t* p = bytes.data();
     const uint8_t* const end = p + bytes.size();
     char16_t* o = out.data();
     while (p < end) {
-        if (!cd.Ok()) {  // no converter at all: every byte is undecodable
-            *o++ = kUndecodable;
-            ++p;
-            continue;
-        }
         char* in = reinterpret_cast<char*>(const_cast<uint8_t*>(p));
         size_t inLeft = static_cast<size_t>(end - p);
         char* dst = reinterpret_cast<char*>(o);
@@ -76,7 +80,7 @@ std::u16string DecodeCp932(std::span<const uint8_t> bytes) {
 std::string EncodeCp932(std::u16string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
-    CIconv cd("CP932", kUtf16Native);
+    CIconv cd(g_szCp932.load(), kUtf16Native);
     char buf[4];
     for (char16_t ch : text) {
         char* in = reinterpret_cast<char*>(&ch);

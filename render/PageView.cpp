@@ -40,8 +40,7 @@ void CPageView::ComputeLayoutMetrics() {
 }
 
 bool CPageView::StartPagination() {
-    ::StartPagination(m_paginator, m_doc, m_typesetter.Grid());
-    return true;
+    return ::StartPagination(m_paginator, m_doc, m_typesetter.Grid());
 }
 
 void CPageView::LayoutPage(CDC& dc, int nPage, std::vector<std::u16string>& notes, bool bPrefetch) {

@@ -126,7 +126,8 @@ void CTypesetter::TurnIntoCell(CDC& dc, int x, int y) {
 
 // Moves the ink toward the cell's top-right corner: a small kana by half the blank
 // space right of and above it, a mark keeping a fifth of the space on its right and
-// moving up by four fifths of the space above it.
+// moving up by four fifths of the space above it. Only ink is transferred, as when
+// turning: a 、 or 。 hung after a 」 shares the hanging cell with it.
 void CTypesetter::ShiftIntoCell(CDC& dc, int x, int y, char16_t ch) {
     int extent[2];
     if (m_crLastBody == RGB(0, 0, 0))  // a black background: black is everywhere
@@ -137,5 +138,6 @@ void CTypesetter::ShiftIntoCell(CDC& dc, int x, int y, char16_t ch) {
     const bool bKana = IsSmallKana(ch);
     const int d = bKana ? (w + a) / 2 : a + (w - a) / 5;
     const int ys = bKana ? b / 2 : 4 * b / 5;
-    dc.BitBlt(x + w - d, y + 3, d, m_sizeBody.cy, m_bodyWork.GetDC(), 0, ys, SRCCOPY);
+    dc.TransparentImage(x + w - d, y + 3, d, m_sizeBody.cy, m_bodyWork.GetDC(), 0, ys, d,
+                        m_sizeBody.cy, m_crLastBody);
 }

@@ -175,11 +175,13 @@ private:
                 m_bRuby = true;
                 m_sink.RubyMet();
                 return true;
+            // A line end ends any ruby base, also where it is ignored at the top of a
+            // column: a ruby on the next line never reaches back over it.
             case u'\n':
-                if (k == 0) return true;
                 m_base = {};
-                return false;
+                return k == 0;  // ignored at the top, else the column ends
             case u'\r':
+                m_base = {};
                 if (k != 0) ++k;  // a blank cell
                 return true;
             case kRubyClose:

@@ -16,6 +16,7 @@ struct PageMismatch {
     int nPage;
     int32_t nExpected;  // the start of page nPage + 1 in the table
     int32_t nGot;       // where the layout walk reached
+    friend bool operator==(const PageMismatch&, const PageMismatch&) = default;
 };
 
 struct PageCheckResult {

@@ -2,8 +2,11 @@
 #include "typeset/Pagination.h"
 
 #include <chrono>
+#include <string>
 
 #include "document/TatebonDoc.h"
+#include "platform/Codec.h"
+#include "platform/ErrorReport.h"
 #include "typeset/Paginator.h"
 #include "workers/WaitHelper.h"
 
@@ -16,12 +19,29 @@ void ResetProgress(CPaginator& paginator) {
     paginator.m_bFinished.store(false);
 }
 
+void ResetPageStarts(CTatebonDoc& doc) {
+    doc.PageStarts().Set(0, 0);
+    doc.SeekToPage(0);
+    doc.StorePageStart(0);
+    doc.ClearPageStarts();
+}
+
+// A thread that is not running is never waited for: without one, no pass will ever
+// make the paginator idle or finished.
+bool EnsureRunning(CPaginator& paginator) {
+    if (paginator.IsRunning() || paginator.Start()) return true;
+    ReportError(u"ページ計算", Utf8ToUtf16("pagination cannot run: " + paginator.StartFailure()));
+    return false;
+}
+
 }  // namespace
 
-void StartPagination(CPaginator& paginator, CTatebonDoc& doc, const WalkGrid& grid) {
-    if (!paginator.m_pDoc) {
-        paginator.m_pDoc = &doc;
-        paginator.Start();
+bool StartPagination(CPaginator& paginator, CTatebonDoc& doc, const WalkGrid& grid) {
+    if (!paginator.m_pDoc) paginator.m_pDoc = &doc;
+    if (!EnsureRunning(paginator)) {
+        ResetProgress(paginator);
+        ResetPageStarts(doc);
+        return false;
     }
     ResetProgress(paginator);
     paginator.m_nStatus.store(CPaginator::kStopRequest);
@@ -29,11 +49,7 @@ void StartPagination(CPaginator& paginator, CTatebonDoc& doc, const WalkGrid& gr
     waiting::WaitUntil([&] { return paginator.IsIdle(); }, 100ms);
     // A pass that ended while we waited may have published its results: drop them.
     ResetProgress(paginator);
-
-    doc.PageStarts().Set(0, 0);
-    doc.SeekToPage(0);
-    doc.StorePageStart(0);
-    doc.ClearPageStarts();
+    ResetPageStarts(doc);
 
     paginator.m_bKeepLastLine.store(grid.bKeepLastLine ? 1 : 0);
     paginator.m_bHideAnnotations.store(grid.bHideAnnotations ? 1 : 0);
@@ -42,9 +58,12 @@ void StartPagination(CPaginator& paginator, CTatebonDoc& doc, const WalkGrid& gr
     // The paginator already runs below normal priority from its start; Linux would not
     // let it be raised and lowered again, so there is nothing to set here.
     paginator.Trigger();
+    return true;
 }
 
-void WaitForPagination(const CPaginator& paginator) {
-    waiting::WaitUntil([&] { return paginator.m_bFinished.load(std::memory_order_acquire); },
-                       100ms);
+bool WaitForPagination(const CPaginator& paginator) {
+    if (!paginator.IsRunning()) return false;
+    const auto finished = [&] { return paginator.m_bFinished.load(std::memory_order_acquire); };
+    waiting::WaitUntil([&] { return finished() || paginator.HasExited(); }, 100ms);
+    return finished();
 }

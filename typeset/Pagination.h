@@ -10,7 +10,12 @@ class CTatebonDoc;
 // the paginator its document and starts its thread. Runs on the owner's thread and
 // blocks until the previous pass has stopped; returns once the new pass is triggered.
 // The cursor is reset too, so no page layout may be running.
-void StartPagination(CPaginator& paginator, CTatebonDoc& doc, const WalkGrid& grid);
+//
+// False when the paginator's thread is not running and cannot be started: the failure
+// is reported (platform/ErrorReport.h), no pass runs and nothing is waited for; the
+// page starts are reset all the same, so page layout records its own from page 0.
+[[nodiscard]] bool StartPagination(CPaginator& paginator, CTatebonDoc& doc, const WalkGrid& grid);
 
-// Blocks until the running pass has finished (CPaginator::m_bFinished).
-void WaitForPagination(const CPaginator& paginator);
+// Blocks until the running pass has finished (CPaginator::m_bFinished): true then.
+// False, at once, when the paginator's thread is not running, or as soon as it exits.
+[[nodiscard]] bool WaitForPagination(const CPaginator& paginator);

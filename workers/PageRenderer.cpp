@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "document/TatebonDoc.h"
+#include "platform/Codec.h"
 #include "platform/ErrorReport.h"
 #include "platform/Profile.h"
 #include "platform/Thread.h"
@@ -57,7 +58,7 @@ bool CPageRenderer::StartRendering(IPageComposer& view, CTatebonDoc& doc) {
     m_nRenderedPage = -1;
     m_bThreadStarted = Start();
     if (!m_bThreadStarted)
-        ReportError(u"スレッド生成", u"the page renderer's thread could not be started");
+        ReportError(u"ページ表示", Utf8ToUtf16("page rendering cannot run: " + StartFailure()));
     return m_bThreadStarted;
 }
 

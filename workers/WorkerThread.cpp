@@ -2,11 +2,33 @@
 #include "workers/WorkerThread.h"
 
 #include <chrono>
+#include <system_error>
 
 #include "platform/Thread.h"
 #include "workers/WaitHelper.h"
 
 using namespace std::chrono_literals;
+
+namespace {
+
+std::atomic<int> g_nFailingStarts{0};  // how many Starts still fail
+
+}  // namespace
+
+void CWorkerThread::FailNextStartForTests(int nStarts) {
+    g_nFailingStarts.store(nStarts);
+}
+
+namespace {
+
+bool TakeFailingStart() {
+    int n = g_nFailingStarts.load();
+    while (n > 0 && !g_nFailingStarts.compare_exchange_weak(n, n - 1)) {
+    }
+    return n > 0;
+}
+
+}  // namespace
 
 CWorkerThread::~CWorkerThread() {
     if (!m_hThread.joinable()) return;
@@ -19,13 +41,22 @@ int CWorkerThread::StartPriority() const {
 }
 
 bool CWorkerThread::Start() {
-    if (m_hThread.joinable() || m_bExited.load()) return false;
-    m_bWaiting.store(false);
-    try {
-        m_hThread = std::thread(&CWorkerThread::ThreadProc, this);
-    } catch (const std::system_error&) {
+    if (m_hThread.joinable() || m_bExited.load()) {
+        m_strStartFailure = "its thread was started before, and a worker never restarts";
         return false;
     }
+    m_bWaiting.store(false);
+    try {
+        // The test seam fails where the system would: the same error, the same path.
+        if (TakeFailingStart())
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        m_hThread = std::thread(&CWorkerThread::ThreadProc, this);
+    } catch (const std::system_error& e) {
+        m_strStartFailure = std::string("no thread can be created: ") + e.what();
+        return false;
+    }
+    m_strStartFailure.clear();
     m_threadId = m_hThread.get_id();
     waiting::WaitUntil([this] { return IsWaiting(); }, 50ms);
     return true;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 // A background thread that sleeps until it is given work, runs one work step
@@ -23,8 +24,11 @@ public:
     virtual ~CWorkerThread();
 
     // Starts the thread and returns once it waits for work the first time. False when a
-    // thread was started before (a worker never restarts) or cannot be created.
-    bool Start();
+    // thread was started before (a worker never restarts) or cannot be created; then
+    // nothing runs, and StartFailure() says why.
+    [[nodiscard]] bool Start();
+    // Why the last Start failed, ready to show.
+    const std::string& StartFailure() const { return m_strStartFailure; }
     // Asks for one work step. Triggers before the thread wakes count as one; a trigger
     // during a step makes exactly one more step follow. Before Start: nothing happens.
     void Trigger();
@@ -42,6 +46,13 @@ public:
     // a Trigger the thread still waits for a moment; it is not idle then.)
     bool IsIdle() const;
     std::thread::id GetThreadId() const { return m_threadId; }
+    // Started and not yet exited: only then may an owner wait for the thread to be idle
+    // or for a result. For the owner's thread.
+    bool IsRunning() const { return m_hThread.joinable() && !HasExited(); }
+
+    // For tests: the next nStarts Starts in this process fail as though the system had
+    // no thread to give. Any thread may call it.
+    static void FailNextStartForTests(int nStarts = 1);
 
 protected:
     // The work step; always called on the worker's own thread.
@@ -62,6 +73,7 @@ private:
 
     std::thread m_hThread;
     std::thread::id m_threadId;  // written by Start before the thread runs
+    std::string m_strStartFailure;
 
     // The two manual-reset events. They exist only while the thread runs: it opens them
     // first and closes them last, and a Trigger with no events does nothing.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/Codec.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
@@ -86,6 +87,38 @@ TEST_F(TatebonDocTest, FailedOpenLeavesTheBookUsable) {
     EXPECT_EQ(m_doc.NextChar(), u'本');
 }
 
+TEST_F(TatebonDocTest, WithoutAConverterTheOpenFailsAndLeavesTheBookUsable) {
+    Open("題\r\n著者\r\n本文です");
+    WriteBytes(m_home.File("other.txt"), Sjis("別\r\n"));
+    SetCp932ConverterNameForTests("TATEBON-NO-SUCH-CONVERTER");
+    const bool bOpened = m_doc.OpenDocumentFile(m_home.File("other.txt"));
+    SetCp932ConverterNameForTests(nullptr);
+    EXPECT_FALSE(bOpened);
+    EXPECT_EQ(m_doc.GetLastOpenError().Message(),
+              m_home.File("other.txt") + ": this system has no CP932 (Shift-JIS) converter");
+    EXPECT_EQ(m_doc.GetBookTitle(), u"題");
+    EXPECT_EQ(m_doc.GetTextLength(), 11);
+    EXPECT_EQ(m_doc.GetPathName(), m_home.File("book.txt"));
+}
+
+// The limit counts decoded code units, not bytes: four kanji are eight bytes.
+TEST_F(TatebonDocTest, ABookLongerThanTheLimitFailsAndLeavesTheBookUsable) {
+    Open("題\r\n著者\r\n本文です");
+    m_doc.SetMaxTextLengthForTests(4);
+    WriteBytes(m_home.File("long.txt"), Sjis("あいうえお"));
+    EXPECT_FALSE(m_doc.OpenDocumentFile(m_home.File("long.txt")));
+    EXPECT_EQ(m_doc.GetLastOpenError().Message(),
+              m_home.File("long.txt") + ": too long: 5 characters, at most 4");
+    EXPECT_EQ(m_doc.GetBookTitle(), u"題");
+    EXPECT_EQ(m_doc.GetTextLength(), 11);
+    EXPECT_EQ(m_doc.GetPathName(), m_home.File("book.txt"));
+    for (const char* szText : {"亜亜亜亜", "abcd"}) {
+        WriteBytes(m_home.File("fits.txt"), Sjis(szText));
+        EXPECT_TRUE(m_doc.OpenDocumentFile(m_home.File("fits.txt"))) << szText;
+        EXPECT_EQ(m_doc.GetTextLength(), 4) << szText;
+    }
+}
+
 TEST_F(TatebonDocTest, NewDocumentClearsTheTableOnly) {
     Open("題\r\n著者\r\n");
     m_doc.PageStarts().Set(0, 0);
@@ -141,6 +174,23 @@ TEST_F(TatebonDocTest, UngetStopsAtZeroAndSeekUsesTheTable) {
     m_doc.SeekToPage(0);
     m_doc.UngetChar();
     EXPECT_EQ(m_doc.GetCursor(), 0);
+}
+
+// A start at the text's end is kept (the page after the last is empty); one beyond it
+// belongs to another book and seeks to the beginning.
+TEST_F(TatebonDocTest, SeekTreatsAStartBeyondTheTextAsTheBeginning) {
+    Open("あいうえ");
+    struct Case {
+        int32_t nStored, nCursor;
+    };
+    for (Case c : {Case{3, 3}, Case{4, 4}, Case{5, 0}, Case{INT32_MAX, 0}}) {
+        m_doc.PageStarts().Set(2, c.nStored);
+        m_doc.SeekToPage(2);
+        EXPECT_EQ(m_doc.GetCursor(), c.nCursor) << c.nStored;
+        EXPECT_EQ(m_doc.IsCursorAtEnd(), c.nCursor == 4) << c.nStored;
+    }
+    m_doc.NextChar();
+    EXPECT_EQ(m_doc.NextChar(), u'い');
 }
 
 TEST_F(TatebonDocTest, ZeroCodeUnitInsideTheTextIsOrdinary) {

@@ -9,7 +9,7 @@
 namespace {
 
 std::u16string Decode(const std::vector<uint8_t>& bytes) {
-    return DecodeCp932(bytes);
+    return DecodeCp932(bytes).value_or(u"(no converter)");
 }
 
 struct DecodeCase {
@@ -55,6 +55,15 @@ TEST(DecodeCp932Test, NeverYieldsMoreCodeUnitsThanBytes) {
             all.push_back(static_cast<uint8_t>(b));
         }
     EXPECT_LE(Decode(all).size(), all.size());
+}
+
+TEST(DecodeCp932Test, FailsWithoutAConverterRatherThanGuess) {
+    SetCp932ConverterNameForTests("TATEBON-NO-SUCH-CONVERTER");
+    const std::vector<uint8_t> bytes = {'a', 0x88, 0x9F};
+    EXPECT_EQ(DecodeCp932(bytes), std::nullopt);
+    EXPECT_EQ(DecodeCp932({}), std::nullopt);
+    SetCp932ConverterNameForTests(nullptr);
+    EXPECT_EQ(DecodeCp932(bytes), std::u16string(u"a亜"));
 }
 
 TEST(EncodeCp932Test, RoundTripsWhatDecodingProduces) {

@@ -13,7 +13,7 @@ TEST_F(RelayoutTest, StoredPositionIsRestoredAndClampedOnlyBeyondTheEnd) {
     {
         CTatebonView& view = MakeView(240, 294);
         Start();
-        WaitForPagination(view.m_paginator);
+        ASSERT_TRUE(WaitForPagination(view.m_paginator));
     }
     const int nLast = m_doc.GetLastPage();
     ASSERT_GT(nLast, 8);

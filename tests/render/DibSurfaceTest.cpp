@@ -12,7 +12,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Codec.h"
 #include "platform/DC.h"
-#include "platform/ErrorReport.h"
+#include "tests/support/RecordedReports.h"
 
 namespace {
 
@@ -94,24 +94,6 @@ bool PaddingIs(const CDibSurface& s, uint8_t nValue) {
             if (s.GetBits()[y * s.GetStride() + i] != nValue) return false;
     return true;
 }
-
-// Records reports while it lives, then puts the previous reporter back.
-class CRecordedReports {
-public:
-    CRecordedReports() {
-        m_previous = SetErrorReporter([this](std::u16string_view t, std::u16string_view m) {
-            m_reports.emplace_back(std::u16string(t), std::u16string(m));
-        });
-    }
-    ~CRecordedReports() { SetErrorReporter(std::move(m_previous)); }
-    const std::vector<std::pair<std::u16string, std::u16string>>& Reports() const {
-        return m_reports;
-    }
-
-private:
-    ErrorReporter m_previous;
-    std::vector<std::pair<std::u16string, std::u16string>> m_reports;
-};
 
 // Test names from the cases' szName.
 struct {

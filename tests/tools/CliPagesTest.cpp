@@ -61,6 +61,52 @@ TEST(CliPagesTest, UnreadableBookExitsWithOneAndBadNumbersWithTwo) {
     EXPECT_EQ(RunCli("check " + Quote(home.File("b.txt")) + " --columns 2 --rows 0").nStatus, 2);
 }
 
+// The paginated table of the ten kana at 2 x 2 is 0, 4, 8, 10; the seam moves page 2's
+// start to 7 after pagination.
+TEST(CliPagesTest, CheckListsAMismatchAndExitsWithOne) {
+    CTempHome home;
+    WriteBytes(home.File("b.txt"), Sjis("あいうえおかきくけこ"));
+    const std::string args = "check " + Quote(home.File("b.txt")) + " --columns 2 --rows 2";
+    RunResult r = RunCli(args, "TATEBON_TEST_SEAM_PAGE_START=2:7");
+    EXPECT_EQ(r.nStatus, 1) << r.strErr;
+    EXPECT_EQ(r.strOut, "page 1 expected 7 got 8\npages 3 mismatches 1\n");
+    r = RunCli(args);
+    EXPECT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(r.strOut, "pages 3 mismatches 0\n");
+}
+
+// The reason comes first (the error report), then the command names the book.
+TEST(CliPagesTest, CommandsExitWithOneWhenNoThreadCanStart) {
+    CTempHome home;
+    WriteBytes(home.File("b.txt"), Sjis("あいう"));
+    const std::string book = Quote(home.File("b.txt"));
+    struct Case {
+        std::string strArgs;
+        const char* szReason;      // the failed worker's report
+        const char* szEnd;         // the command's last word
+        const char* szFail = "1";  // the renderer's thread is made before the paginator's
+    };
+    const char* const kPaginate = "pagination cannot run: no thread can be created";
+    const char* const kRender = "page rendering cannot run: no thread can be created";
+    for (const Case& c :
+         {Case{"pages " + book + " --columns 2 --rows 2", kPaginate, "paginate"},
+          Case{"check " + book + " --columns 2 --rows 2", kPaginate, "paginate"},
+          Case{"render " + book + " --layout-only --pages 0", kPaginate, "paginate", "all"},
+          Case{"render " + book + " --pages 0", kRender, "render"},
+          Case{"show " + book, kRender, "render"}}) {
+        RunResult r =
+            RunCli(c.strArgs, std::string("TATEBON_TEST_SEAM_FAIL_THREAD_START=") + c.szFail);
+        EXPECT_EQ(r.nStatus, 1) << c.strArgs;
+        EXPECT_NE(r.strErr.find(c.szReason), std::string::npos) << c.strArgs << "\n" << r.strErr;
+        EXPECT_NE(
+            r.strErr.find(std::string("tatebon-cli: cannot ") + c.szEnd + " " + home.File("b.txt")),
+            std::string::npos)
+            << r.strErr;
+        EXPECT_EQ(r.strOut.find("last_page"), std::string::npos) << r.strOut;
+        EXPECT_EQ(r.strOut.find("shown"), std::string::npos) << r.strOut;
+    }
+}
+
 // The sample book's page starts at two grids, reviewed when they were checked in.
 // TATEBON_UPDATE_GOLDEN=1 rewrites them.
 TEST(CliPagesTest, SampleBookPageStartsMatchTheReviewedOutputs) {

@@ -18,15 +18,16 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-RunResult RunCli(const std::string& strArgs) {
+RunResult RunCli(const std::string& strArgs, const std::string& strEnv) {
     // A file of its own for stderr; the environment (the test's home) stays as it is.
     std::string errPath =
         (std::filesystem::temp_directory_path() / "tatebon-cli-stderr-XXXXXX").string();
     const int fd = mkstemp(errPath.data());
     if (fd < 0) return {};
     close(fd);
-    const std::string cmd =
-        Quote(BinaryDir() + "/tools/tatebon-cli") + " " + strArgs + " 2>" + Quote(errPath);
+    const std::string cmd = (strEnv.empty() ? "" : "env " + strEnv + " ") +
+                            Quote(BinaryDir() + "/tools/tatebon-cli") + " " + strArgs + " 2>" +
+                            Quote(errPath);
     RunResult r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;

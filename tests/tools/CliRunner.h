@@ -10,5 +10,6 @@ struct RunResult {
 
 // Quotes a string for the shell.
 std::string Quote(const std::string& s);
-// Runs build/tools/tatebon-cli with the arguments (already quoted where needed).
-RunResult RunCli(const std::string& strArgs);
+// Runs build/tools/tatebon-cli with the arguments (already quoted where needed), and
+// with the environment assignments strEnv ("NAME=VALUE ...") added for this run.
+RunResult RunCli(const std::string& strArgs, const std::string& strEnv = "");

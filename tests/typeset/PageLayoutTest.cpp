@@ -282,8 +282,8 @@ struct DiffGrid {
 void ExpectLayoutMatchesPagination(CTatebonDoc& doc, const DiffGrid& g) {
     const WalkGrid grid{g.C, g.N, g.bKeep, g.bHide};
     CPaginator paginator;
-    StartPagination(paginator, doc, grid);
-    WaitForPagination(paginator);
+    ASSERT_TRUE(StartPagination(paginator, doc, grid));
+    ASSERT_TRUE(WaitForPagination(paginator));
     const int nLast = doc.GetLastPage();
     ASSERT_EQ(nLast, paginator.m_nStatus.load());
     std::vector<int32_t> starts;

@@ -9,6 +9,7 @@
 
 #include "document/TatebonDoc.h"
 #include "platform/Codec.h"
+#include "tests/support/RecordedReports.h"
 #include "tests/support/TestEnv.h"
 #include "typeset/PageCheck.h"
 #include "typeset/Pagination.h"
@@ -36,8 +37,8 @@ protected:
         ASSERT_TRUE(m_doc.OpenDocumentFile(m_home.File("book.txt")));
     }
     void Paginate(const WalkGrid& grid) {
-        StartPagination(m_paginator, m_doc, grid);
-        WaitForPagination(m_paginator);
+        ASSERT_TRUE(StartPagination(m_paginator, m_doc, grid));
+        ASSERT_TRUE(WaitForPagination(m_paginator));
     }
 
     CTempHome m_home;
@@ -102,7 +103,7 @@ TEST_F(PaginatorTest, StopRequestEndsARunningPassAtAPageStart) {
     // A pass takes some tens of milliseconds; should this thread be held up so long that
     // the pass ends before it sees the request, try again rather than fail.
     for (int nAttempt = 0; nAttempt < 5; ++nAttempt) {
-        StartPagination(m_paginator, m_doc, {1, 1, false, false});
+        ASSERT_TRUE(StartPagination(m_paginator, m_doc, {1, 1, false, false}));
         waiting::WaitUntil([&] { return m_paginator.m_nPagesDone >= 5; }, 1ms);
         m_paginator.m_nStatus = CPaginator::kStopRequest;
         waiting::WaitUntil([&] { return m_paginator.IsIdle(); }, 1ms);
@@ -117,7 +118,7 @@ TEST_F(PaginatorTest, StopRequestEndsARunningPassAtAPageStart) {
 
 TEST_F(PaginatorTest, RestartReplacesTheResultsOfTheRunningPass) {
     Open(SlowPages(3000));
-    StartPagination(m_paginator, m_doc, {1, 1, false, false});
+    ASSERT_TRUE(StartPagination(m_paginator, m_doc, {1, 1, false, false}));
     Paginate({2, 1, false, false});  // two cells a page: page p starts at p * 2 pages' text
     EXPECT_EQ(m_doc.GetLastPage(), 1499);
     EXPECT_EQ(m_doc.PageStarts().Get(1), 2 * kSlowPage);
@@ -126,12 +127,36 @@ TEST_F(PaginatorTest, RestartReplacesTheResultsOfTheRunningPass) {
 
 TEST_F(PaginatorTest, OpeningAnotherBookDuringAPassIsSafe) {
     Open(SlowPages(3000));
-    StartPagination(m_paginator, m_doc, {1, 1, false, false});
+    ASSERT_TRUE(StartPagination(m_paginator, m_doc, {1, 1, false, false}));
     Open(u"あいうえお");  // the old text must stay alive for the running pass
     Paginate({2, 2, false, false});
     EXPECT_EQ(m_doc.GetLastPage(), 1);
     EXPECT_EQ(m_doc.PageStarts().Get(1), 4);
     EXPECT_EQ(m_doc.PageStarts().Get(2), 5);
+}
+
+// Neither a thread that cannot be created nor one that was stopped is waited for: the
+// failure is reported, the old page starts go, and nothing claims to be finished.
+TEST_F(PaginatorTest, AThreadThatIsNotRunningIsReportedAndNeverWaitedFor) {
+    Open(u"あいう");
+    CRecordedReports reports;
+    m_doc.PageStarts().Set(1, 2);
+    CWorkerThread::FailNextStartForTests();
+    EXPECT_FALSE(StartPagination(m_paginator, m_doc, {2, 3, false, false}));
+    EXPECT_FALSE(WaitForPagination(m_paginator));
+    EXPECT_FALSE(m_paginator.m_bFinished);
+    EXPECT_EQ(m_doc.PageStarts().Get(1), -1);
+    ASSERT_EQ(reports.Reports().size(), 1u);
+    EXPECT_EQ(reports.Reports()[0].first, u"ページ計算");
+    EXPECT_NE(reports.Reports()[0].second.find(u"no thread can be created"), std::u16string::npos);
+
+    Paginate({2, 3, false, false});  // the next start gets its thread
+    EXPECT_EQ(m_doc.PageStarts().Get(1), 3);
+
+    m_paginator.Stop();
+    EXPECT_FALSE(StartPagination(m_paginator, m_doc, {2, 3, false, false}));
+    EXPECT_FALSE(WaitForPagination(m_paginator));
+    EXPECT_EQ(reports.Reports().size(), 2u);
 }
 
 TEST_F(PaginatorTest, KeepLastLineAdvancesByAllButOneColumn) {
@@ -220,8 +245,8 @@ TEST(PaginatorCorpusTest, EveryCorpusBookPaginatesAsItIsLaidOut) {
             for (int nFlags = 0; nFlags < 4; ++nFlags) {
                 grid.bKeepLastLine = (nFlags & 1) != 0;
                 grid.bHideAnnotations = (nFlags & 2) != 0;
-                StartPagination(paginator, doc, grid);
-                WaitForPagination(paginator);
+                ASSERT_TRUE(StartPagination(paginator, doc, grid));
+                ASSERT_TRUE(WaitForPagination(paginator));
                 const PageCheckResult r = CheckPageStarts(doc, grid);
                 EXPECT_TRUE(r.mismatches.empty())
                     << entry.path().filename() << " " << grid.nColumns << "x" << grid.nChars

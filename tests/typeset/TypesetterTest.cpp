@@ -281,7 +281,7 @@ TEST_F(TypesetterTest, SmallHiraganaMovesUpAndRightButSmallKatakanaDoesNot) {
     m_pPainter->glyphs[u'ッ'] = box;
     Ts().DrawBodyGlyph(Dc(), 0, 0, u'っ');
     EXPECT_EQ(Ink(*m_pPage), (PixelSet{{84, 5}, {87, 5}, {84, 7}, {87, 7}}));
-    EXPECT_TRUE(OnlyTouched(Block(82, 3, 89, 10)));
+    EXPECT_TRUE(OnlyTouched(Ink(*m_pPage)));  // the background is not copied
     Make();
     m_pPainter->glyphs[u'ッ'] = box;
     Ts().DrawBodyGlyph(Dc(), 0, 0, u'ッ');
@@ -307,7 +307,22 @@ TEST_F(TypesetterTest, CommaAndFullStopMoveToTheTopRightCorner) {
         m_pPainter->glyphs[ch] = {{1, 7}, {3, 7}};
         Ts().DrawBodyGlyph(Dc(), 0, 0, ch);
         EXPECT_EQ(Ink(*m_pPage), (PixelSet{{86, 5}, {88, 5}})) << int(ch);
-        EXPECT_TRUE(OnlyTouched(Block(85, 3, 89, 10)));
+        EXPECT_TRUE(OnlyTouched(PixelSet{{86, 5}, {88, 5}}));
+    }
+}
+
+// 」 after the last cell, then 、 or 。 at the top of the next column: both go into the
+// hanging cell of column 0 (y = 40). The mark's block (as above: width 5 from work row
+// 5) covers page x 85..89 and its rows 43..50, where 」's ink (5, 3) of its box, work
+// (5, 1), turns to (80 + 8 - 1, 43 + 5).
+TEST_F(TypesetterTest, MarkHungAfterACornerBracketKeepsTheBracketsInk) {
+    for (char16_t ch : {u'、', u'。'}) {
+        Make();
+        m_pPainter->glyphs[u'」'] = {{5, 3}};
+        m_pPainter->glyphs[ch] = {{1, 7}, {3, 7}};
+        Ts().DrawBodyGlyph(Dc(), 0, 5, u'」');
+        Ts().DrawBodyGlyph(Dc(), 0, 5, ch);
+        EXPECT_EQ(Ink(*m_pPage), (PixelSet{{87, 48}, {86, 45}, {88, 45}})) << int(ch);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "workers/WaitHelper.h"
@@ -70,6 +71,28 @@ TEST(WorkerThreadTest, StartReturnsAtTheFirstWaitAndOnlyOnce) {
     const auto id = w.GetThreadId();
     EXPECT_FALSE(w.Start());
     EXPECT_EQ(w.GetThreadId(), id);
+}
+
+// The seam fails the next Start only; the worker stays as constructed, with nothing to
+// wait for, and can be started later.
+TEST(WorkerThreadTest, FailedStartLeavesNothingRunning) {
+    CTestWorker w;
+    CWorkerThread::FailNextStartForTests();
+    EXPECT_FALSE(w.Start());
+    EXPECT_NE(w.StartFailure().find("no thread can be created"), std::string::npos)
+        << w.StartFailure();
+    EXPECT_FALSE(w.IsRunning());
+    EXPECT_FALSE(w.IsWaiting());
+    w.Trigger();
+    w.Stop();  // returns at once: there is no thread
+    ASSERT_TRUE(w.Start());
+    EXPECT_TRUE(w.IsRunning());
+    EXPECT_TRUE(w.IsIdle());
+    EXPECT_EQ(w.m_nSteps, 0);
+    w.Stop();
+    EXPECT_FALSE(w.IsRunning());
+    EXPECT_FALSE(w.Start());
+    EXPECT_FALSE(w.StartFailure().empty());
 }
 
 TEST(WorkerThreadTest, TriggerBeforeStartDoesNothing) {
@@ -147,13 +170,52 @@ TEST(WorkerThreadTest, StopTwiceAndTriggerAfterStopAreHarmless) {
     EXPECT_EQ(w.m_nSteps, 0);
 }
 
+// What a worker's thread leaves outside the worker, to be read once it is destroyed.
+struct CThreadTrace {
+    std::atomic<int> nSteps{0};
+    std::atomic<bool> bThreadEnded{false};
+};
+
+// Sets its flag as the thread that made it ends (thread-local objects are destroyed then,
+// before a join of that thread returns). It lingers a little first, so that whoever
+// does not wait for the thread sees it still running.
+struct CThreadEndProbe {
+    std::atomic<bool>* pEnded = nullptr;
+    ~CThreadEndProbe() {
+        if (!pEnded) return;
+        std::this_thread::sleep_for(10ms);
+        pEnded->store(true);
+    }
+};
+
+// Its step touches only the trace, so the base destructor alone may stop it: that is the
+// path under test.
+class CTracedWorker : public CWorkerThread {
+public:
+    explicit CTracedWorker(CThreadTrace& trace) : m_trace(trace) {}
+
+protected:
+    void DoWork() override {
+        thread_local CThreadEndProbe probe;
+        probe.pEnded = &m_trace.bThreadEnded;
+        ++m_trace.nSteps;
+        waiting::NotifyPublished();
+    }
+
+private:
+    CThreadTrace& m_trace;
+};
+
 TEST(WorkerThreadTest, DestroyingAWaitingWorkerEndsItsThread) {
-    auto w = std::make_unique<CTestWorker>();
+    CThreadTrace trace;
+    auto w = std::make_unique<CTracedWorker>(trace);
     ASSERT_TRUE(w->Start());
     w->Trigger();
-    waiting::WaitUntil([&] { return w->m_nSteps == 1; }, 5ms);
-    w.reset();  // must join, not hang or leak a running thread
-    SUCCEED();
+    waiting::WaitUntil([&] { return trace.nSteps == 1 && w->IsIdle(); }, 5ms);
+    EXPECT_FALSE(trace.bThreadEnded);
+    w.reset();
+    EXPECT_TRUE(trace.bThreadEnded);  // joined, not left running or detached
+    EXPECT_EQ(trace.nSteps, 1);       // quitting ran no further step
 }
 
 }  // namespace

@@ -19,3 +19,13 @@ std::optional<CSize> ParseClient(const std::string& s) {
     if (size.cx < 1 || size.cy < 1) return std::nullopt;
     return size;
 }
+
+int CannotPaginate(const std::string& strPath) {
+    std::cerr << "tatebon-cli: cannot paginate " << strPath << "\n";
+    return 1;
+}
+
+int CannotRender(const std::string& strPath) {
+    std::cerr << "tatebon-cli: cannot render " << strPath << "\n";
+    return 1;
+}

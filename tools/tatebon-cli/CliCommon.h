@@ -13,3 +13,9 @@ bool OpenBook(CTatebonDoc& doc, const std::string& strPath);
 
 // "WxH", each side 1 to 99999.
 std::optional<CSize> ParseClient(const std::string& s);
+
+// Names the book whose pagination could not run on stderr (the reason is reported
+// before) and returns the exit status 1.
+int CannotPaginate(const std::string& strPath);
+// The same for a book whose pages could not be rendered.
+int CannotRender(const std::string& strPath);

@@ -7,7 +7,8 @@ class App;
 }
 
 // Each command registers its subcommand and returns the exit status through *pStatus
-// when it runs: 0 done, 1 the book could not be used, 2 bad arguments.
+// when it runs: 0 done, 1 the book could not be used or paginated (or check found a
+// mismatch), 2 bad arguments.
 void AddInfoCommand(CLI::App& app, int* pStatus);
 void AddPagesCommands(CLI::App& app, int* pStatus);  // pages, check
 void AddRenderCommand(CLI::App& app, int* pStatus);

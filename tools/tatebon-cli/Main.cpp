@@ -5,8 +5,10 @@
 #include <iostream>
 
 #include "tools/tatebon-cli/Commands.h"
+#include "tools/tatebon-cli/TestSeams.h"
 
 int main(int argc, char** argv) {
+    ApplyStartupTestSeams();
     CLI::App app{"Tatebon: vertical reader for Aozora Bunko texts, headless commands"};
     app.require_subcommand(1);
     int nStatus = 0;

@@ -10,6 +10,7 @@
 #include "document/TatebonDoc.h"
 #include "tools/tatebon-cli/CliCommon.h"
 #include "tools/tatebon-cli/Commands.h"
+#include "tools/tatebon-cli/TestSeams.h"
 #include "typeset/PageCheck.h"
 #include "typeset/Pagination.h"
 #include "typeset/Paginator.h"
@@ -43,8 +44,8 @@ int Paginate(const PagesOptions& o, CTatebonDoc& doc, CPaginator& paginator) {
         return 2;
     }
     if (!OpenBook(doc, o.strBook)) return 1;
-    StartPagination(paginator, doc, o.Grid());
-    WaitForPagination(paginator);
+    if (!StartPagination(paginator, doc, o.Grid()) || !WaitForPagination(paginator))
+        return CannotPaginate(o.strBook);
     return -1;
 }
 
@@ -68,6 +69,7 @@ int RunCheck(const PagesOptions& o) {
     CTatebonDoc doc;
     CPaginator paginator;
     if (int nStatus = Paginate(o, doc, paginator); nStatus >= 0) return nStatus;
+    ApplyPageStartTestSeam(doc);
     const PageCheckResult r = CheckPageStarts(doc, o.Grid());
     for (const PageMismatch& m : r.mismatches)
         std::cout << "page " << m.nPage << " expected " << m.nExpected << " got " << m.nGot << "\n";

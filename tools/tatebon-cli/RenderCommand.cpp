@@ -119,15 +119,15 @@ int RenderPages(const RenderOptions& o, const PageRange& range, CSize client) {
     CHeadlessHost host(client.cx, client.cy);
     CTatebonView view(host, doc);
     view.OnInitialUpdate();
-    if (!o.bLayoutOnly && !view.IsRendererRunning()) return 1;  // reported
+    if (!o.bLayoutOnly && !view.IsRendererRunning()) return CannotRender(o.strBook);
     view.ComputeLayoutMetrics();
     const CTypesetter& t = view.Typesetter();
     std::printf("grid w=%d h=%d gap=%d columns=%d rows=%d right=%d\n", t.m_sizeBody.cx,
                 t.m_sizeBody.cy, t.m_nColumnGap, t.m_nColumnsPerPage, t.m_nCharsPerColumn,
                 view.m_rcText.right);
     std::fflush(stdout);
-    view.StartPagination();
-    WaitForPagination(view.m_paginator);
+    if (!view.StartPagination() || !WaitForPagination(view.m_paginator))
+        return CannotPaginate(o.strBook);
 
     const auto start = std::chrono::steady_clock::now();
     int nRendered = 0;

@@ -61,11 +61,8 @@ int ShowBook(const ShowOptions& o, CSize client) {
     if (o.nPage) WriteProfileInt(u"Cur", doc.GetTitle(), *o.nPage);
     view.OnInitialUpdate();
     host.PumpMessages();
-    if (!first.at) {
-        std::cerr << "tatebon-cli: no page was shown\n";
-        return 1;
-    }
-    WaitForPagination(view.m_paginator);
+    if (!first.at) return CannotRender(o.strBook);
+    if (!WaitForPagination(view.m_paginator)) return CannotPaginate(o.strBook);
     view.m_renderer.WaitIdle();
     if (!o.strOut.empty() && !WritePng(host.Surface(), o.strOut)) {
         std::cerr << "tatebon-cli: cannot write " << o.strOut << "\n";
