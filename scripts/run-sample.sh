@@ -5,9 +5,8 @@ TATEBON_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 source "$TATEBON_ROOT/scripts/deps.sh"
 tatebon_install_deps
 tatebon_build "$TATEBON_ROOT/build" >/dev/null
-# Until the reader window exists, show what the reader knows of the book and its first
-# page as the reader lays it out.
-"$TATEBON_ROOT/build/tools/tatebon-cli" info "$TATEBON_ROOT/samples/sample.txt"
-"$TATEBON_ROOT/build/tools/tatebon-cli" render "$TATEBON_ROOT/samples/sample.txt" --pages 0 \
-  --out "$TATEBON_ROOT/build/sample-page-0.png" >/dev/null
-echo "First page: $TATEBON_ROOT/build/sample-page-0.png"
+# Until the reader window exists: the reader starts on the book in a window that lives
+# in memory, and what that window shows is written out.
+"$TATEBON_ROOT/build/tools/tatebon-cli" show "$TATEBON_ROOT/samples/sample.txt" \
+  --out "$TATEBON_ROOT/build/sample-page.png"
+echo "The window showed: $TATEBON_ROOT/build/sample-page.png"
