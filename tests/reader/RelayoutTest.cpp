@@ -22,6 +22,7 @@ TEST_F(RelayoutTest, StoredPositionIsRestoredAndClampedOnlyBeyondTheEnd) {
     };
     for (Case c : {Case{5, 5}, Case{-3, 0}, Case{nLast + 40, nLast}, Case{nLast, nLast},
                    Case{nLast - 1, nLast - 1}}) {
+        m_pView.reset();  // its renderer would store its own position meanwhile
         WriteProfileInt(u"Cur", u"book.txt", c.nStored);
         CTatebonView& view = MakeView(240, 294);
         Start();

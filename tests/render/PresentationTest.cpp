@@ -127,20 +127,22 @@ TEST_F(PresentationTest, ASecondInitialUpdateStartsNothing) {
     EXPECT_EQ(CountPrefix("PostMessage 5121 0 0"), 2);  // each update lays the book out
 }
 
-// A view whose page layout is held back by the test, to see the wipe wait for it.
+// A view whose requested page is held back by the test: its layout only raises the
+// progress, slowly, from 0 to 100, so the wipe has to wait for it.
 class CHeldView : public CTatebonView {
 public:
     using CTatebonView::CTatebonView;
+    // The renderer calls LayoutPage through this class: stop it before it goes.
+    ~CHeldView() override { m_renderer.Stop(); }
     void LayoutPage(CDC& dc, int nPage, std::vector<std::u16string>& notes,
                     bool bPrefetch) override {
-        if (!bPrefetch && m_bHold.load()) {
-            for (int p = 0; p <= 100; p += 5) {
-                m_nRenderProgress.store(p);
-                waiting::NotifyPublished();
-                std::this_thread::sleep_for(std::chrono::microseconds(300));
-            }
+        if (bPrefetch || !m_bHold.load())
+            return CTatebonView::LayoutPage(dc, nPage, notes, bPrefetch);
+        for (int p = 0; p <= 100; p += 5) {
+            m_nRenderProgress.store(p);
+            waiting::NotifyPublished();
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
         }
-        CTatebonView::LayoutPage(dc, nPage, notes, bPrefetch);
     }
     std::atomic<bool> m_bHold{false};
 };
