@@ -37,13 +37,19 @@ void UseEmptyProfile() {
     ResetAppProfile();
 }
 
-void BM_OpenToFirstPage(benchmark::State& state) {
+// The corpus book with an empty profile of the benchmark's own, or empty (skipped).
+std::string Prepare(benchmark::State& state) {
     const std::string strBook = CorpusBook();
-    if (strBook.empty()) {
+    if (strBook.empty())
         state.SkipWithError("no corpus beside the repository");
-        return;
-    }
-    UseEmptyProfile();
+    else
+        UseEmptyProfile();
+    return strBook;
+}
+
+void BM_OpenToFirstPage(benchmark::State& state) {
+    const std::string strBook = Prepare(state);
+    if (strBook.empty()) return;
     for (auto _ : state) {
         CTatebonDoc doc;
         CHeadlessHost host(480, 640);
@@ -63,12 +69,8 @@ BENCHMARK(BM_OpenToFirstPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 // A turn to the pre-rendered page and back to the previous one through the whole
 // presentation: dimming, request, wipe at drawing speed, paint.
 void BM_ShowPageForwardAndBack(benchmark::State& state) {
-    const std::string strBook = CorpusBook();
-    if (strBook.empty()) {
-        state.SkipWithError("no corpus beside the repository");
-        return;
-    }
-    UseEmptyProfile();
+    const std::string strBook = Prepare(state);
+    if (strBook.empty()) return;
     WriteProfileInt(u"PAGE", u"ACTION", 0);
     CTatebonDoc doc;
     CHeadlessHost host(480, 640);

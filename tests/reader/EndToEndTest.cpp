@@ -13,14 +13,6 @@ namespace {
 
 using EndToEndTest = ViewTest;
 
-bool SamePixels(const CBitmap& a, const CBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-    return true;
-}
-
 TEST_F(EndToEndTest, TheSampleOpensAtItsFirstPageAndTurnsBothWays) {
     const std::string strBook = m_home.File("sample.txt");
     std::filesystem::copy_file(SourceDir() + "/samples/sample.txt", strBook);
@@ -43,9 +35,7 @@ TEST_F(EndToEndTest, TheSampleOpensAtItsFirstPageAndTurnsBothWays) {
     view.m_renderer.Invalidate();
     Turn(0, true);
     CBitmap first;
-    ASSERT_TRUE(first.Create(480, 640));
-    std::copy(m_pHost->Surface().Bits(),
-              m_pHost->Surface().Bits() + first.Stride() * first.Height(), first.Bits());
+    CopyBitmap(m_pHost->Surface(), first);
     ExpectMatchesGolden(first, "device/sample-page-0", 400);
 
     Turn(1, true);

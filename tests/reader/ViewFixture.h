@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -85,6 +86,20 @@ protected:
     std::unique_ptr<CCountingHost> m_pHost;
     std::unique_ptr<CTatebonView> m_pView;
 };
+
+inline bool SamePixels(const CBitmap& a, const CBitmap& b) {
+    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
+    return true;
+}
+
+inline void CopyBitmap(const CBitmap& from, CBitmap& to) {
+    ASSERT_TRUE(to.Create(from.Width(), from.Height()));
+    std::copy(from.Bits(), from.Bits() + static_cast<size_t>(from.Stride()) * from.Height(),
+              to.Bits());
+}
 
 // A book of nLines lines of kana, long enough for many pages at any grid.
 inline std::string LongBook(int nLines) {

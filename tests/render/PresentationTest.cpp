@@ -14,20 +14,6 @@ namespace {
 
 using PresentationTest = ViewTest;
 
-bool SameImage(const CBitmap& a, const CBitmap& b) {
-    if (a.Width() != b.Width() || a.Height() != b.Height()) return false;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x)
-            if (a.GetPixel(x, y) != b.GetPixel(x, y)) return false;
-    return true;
-}
-
-void CopyBitmap(const CBitmap& from, CBitmap& to) {
-    ASSERT_TRUE(to.Create(from.Width(), from.Height()));
-    std::copy(from.Bits(), from.Bits() + static_cast<size_t>(from.Stride()) * from.Height(),
-              to.Bits());
-}
-
 int CountColour(const CBitmap& b, const CRect& rc, COLORREF cr) {
     int n = 0;
     for (int y = rc.top; y < rc.bottom; ++y)
@@ -95,7 +81,7 @@ TEST_F(PresentationTest, WithoutThePageActionTheDimmedPageShowsTheGreenNotice) {
     EXPECT_GT(CountColour(s, s.Rect(), RGB(76, 76, 76)), 0);
     EXPECT_EQ(CountColour(s, s.Rect(), RGB(0, 0, 0)), 0);
     EXPECT_GT(CountColour(s, {180, 300, 300, 340}, RGB(0, 0x80, 0)), 20);  // "Paging 10:00"
-    EXPECT_FALSE(SameImage(before, s));
+    EXPECT_FALSE(SamePixels(before, s));
     m_pHost->PumpMessages();
     EXPECT_EQ(CountColour(m_pHost->Surface(), m_pHost->Surface().Rect(), RGB(0, 0x80, 0)), 0);
     EXPECT_EQ(view.m_renderer.m_nRenderedPage.load(), 1);
