@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Bitmap.h"
+#include "platform/Menu.h"
 #include "platform/Types.h"
 
 class CDC;
@@ -102,6 +103,21 @@ public:
     // A modal box titled "Tatebon"; nType combines MB_* buttons and icon. Returns IDOK,
     // IDCANCEL, IDYES or IDNO.
     virtual int MessageBox(std::u16string_view strText, unsigned nType) = 0;
+
+    // A popup menu at device point pt, aligned left and top; update fills in each
+    // command item's state as it shows. The chosen id, or 0 when nothing was chosen.
+    virtual unsigned TrackPopupMenu(const CMenu& menu, CPoint pt, const MenuUpdate& update) = 0;
+    // The file-open dialog starting in strFolder (empty: the documents folder). The chosen
+    // path (native bytes), or none.
+    virtual std::optional<std::string> RunOpenDialog(const std::string& strFolder) = 0;
+    // The go-to-page dialog: the label, a number field with the range nFirst..nLast
+    // holding nValue, OK. The text in the field on OK, or none.
+    virtual std::optional<std::u16string> RunGotoDialog(std::u16string_view strLabel, int nFirst,
+                                                        int nLast, int nValue) = 0;
+    // Brings the main window to the front.
+    virtual void Raise() = 0;
+    // Closes the main window; the program ends when its event loop does.
+    virtual void CloseMainWindow() = 0;
 };
 
 // A window that exists only in memory. The window surface starts black and all
@@ -156,6 +172,12 @@ public:
     void ShowTitlePopup(std::u16string_view strText, const CRect& rc) override;
     void RunTimedMessage(std::u16string_view strText) override;
     int MessageBox(std::u16string_view strText, unsigned nType) override;
+    unsigned TrackPopupMenu(const CMenu& menu, CPoint pt, const MenuUpdate& update) override;
+    std::optional<std::string> RunOpenDialog(const std::string& strFolder) override;
+    std::optional<std::u16string> RunGotoDialog(std::u16string_view strLabel, int nFirst, int nLast,
+                                                int nValue) override;
+    void Raise() override;
+    void CloseMainWindow() override;
 
     // Runs posted messages, paints and due ticks until none is left.
     void PumpMessages();
@@ -168,8 +190,16 @@ public:
     // The local time at clock 0 (manual clock; 2000-01-01 00:00:00 by default).
     void SetLocalTime(const CLocalTime& t);
 
-    // Answers for the next modal calls, in order per kind.
+    // Answers for the next modal calls, in order per kind. Unanswered: nothing chosen
+    // (menus, dialogs).
     void QueueBoxAnswer(int nAnswer);
+    void QueueMenuAnswer(unsigned nId);  // 0: nothing chosen
+    void QueueOpenAnswer(std::optional<std::string> strPath);
+    void QueueGotoAnswer(std::optional<std::u16string> strText);
+    // Answers queued and never asked for.
+    size_t UnusedAnswers() const;
+    // The main window was closed (CloseMainWindow).
+    bool IsClosed() const { return m_bClosed; }
 
     // Called after the paint's Present, with the painted rectangle.
     void SetPaintListener(std::function<void(const CRect&)> fn);
@@ -232,6 +262,10 @@ private:
     std::map<unsigned, Timer> m_timers;
     std::vector<Popup> m_popups;
     std::deque<int> m_boxAnswers;
+    std::deque<unsigned> m_menuAnswers;
+    std::deque<std::optional<std::string>> m_openAnswers;
+    std::deque<std::optional<std::u16string>> m_gotoAnswers;
+    bool m_bClosed = false;
     std::vector<std::string> m_record;
     std::function<void(const CRect&)> m_paintListener;
     std::function<void(unsigned)> m_commandHandler;

@@ -20,6 +20,7 @@ CTatebonView::CTatebonView(IViewHost& host, CTatebonDoc& doc) : CPageView(host, 
     WriteProfileInt(u"ZOOM", u"PARAM", 30);
     m_bNoAction = GetProfileInt(u"PAGE", u"NO_ACTION", 0);
     m_typesetter.m_bRubyCacheStale = false;
+    AddNavigationCommands();
     m_host.Attach(this);
 }
 

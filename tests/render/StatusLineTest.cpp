@@ -59,6 +59,13 @@ public:
     void ShowTitlePopup(std::u16string_view, const CRect&) override {}
     void RunTimedMessage(std::u16string_view) override {}
     int MessageBox(std::u16string_view, unsigned) override { return IDNO; }
+    unsigned TrackPopupMenu(const CMenu&, CPoint, const MenuUpdate&) override { return 0; }
+    std::optional<std::string> RunOpenDialog(const std::string&) override { return {}; }
+    std::optional<std::u16string> RunGotoDialog(std::u16string_view, int, int, int) override {
+        return {};
+    }
+    void Raise() override {}
+    void CloseMainWindow() override {}
 
     CBitmap surface;
     CLocalTime time;

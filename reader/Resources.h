@@ -1,0 +1,61 @@
+// reader/Resources.h
+#pragma once
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "platform/Menu.h"
+
+// Virtual-key codes, as keys reach the reader.
+enum : unsigned {
+    VK_BACK = 0x08,
+    VK_RETURN = 0x0D,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_F1 = 0x70,  // F1..F12 are VK_F1 + 0..11; '0'..'9' and 'A'..'Z' are their ASCII codes
+};
+
+struct CKeyStroke {
+    unsigned nVirtKey = 0;
+    bool bCtrl = false, bShift = false, bAlt = false;
+    friend bool operator==(const CKeyStroke&, const CKeyStroke&) = default;
+};
+
+// "Space", "Enter", "Escape", "Backspace", "Insert", "Delete", "Left", "Right", "Up",
+// "Down", "F1".."F12", "A".."Z", "0".."9", optionally after "Ctrl+", "Shift+", "Alt+" in
+// that order; nullopt for anything else.
+std::optional<CKeyStroke> ParseKeyName(std::string_view name);
+
+// The main window's menu bar (resource 128), the page-control popup (the first popup of
+// resource 132) and the single-item menu 140, as the program's tables give them.
+CMenu MainMenu();
+CMenu PageControlMenu();
+CMenu F5Menu();
+
+// Accelerator table 128: the command a key stroke stands for, if any.
+std::optional<unsigned> LookupAccelerator(const CKeyStroke& key);
+
+// Command ids.
+enum : unsigned {
+    ID_NEXT_PAGE = 32771,
+    ID_PREV_PAGE = 32772,
+    ID_FIRST_PAGE = 32810,
+    ID_LAST_PAGE = 32811,
+    ID_NEXT_10 = 32812,
+    ID_PREV_10 = 32813,
+    ID_F5MENU = 32822,
+    ID_GOTO_PAGE = 32825,
+    ID_CLOSE_MENU = 32795,
+    ID_FILE_NEW = 57600,
+    ID_FILE_OPEN = 57601,
+    ID_FILE_SAVE = 57603,
+    ID_FILE_MRU_FIRST = 57616,  // ..57619
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+};
