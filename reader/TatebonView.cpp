@@ -34,6 +34,16 @@ intptr_t CTatebonView::OnMessage(unsigned nMsg, uintptr_t wParam, intptr_t lPara
     switch (nMsg) {
         case WM_REFORMAT:
             return OnReformat(wParam, lParam);
+        case WM_PAGE_MENU:
+            return OnPageMenu(wParam);
+        case WM_LBUTTONDOWN:
+            // The coordinates are signed 16-bit halves, as a window packs them.
+            OnLButtonDown(static_cast<int16_t>(lParam & 0xFFFF),
+                          static_cast<int16_t>((lParam >> 16) & 0xFFFF));
+            return 0;
+        case WM_KEYDOWN:
+            OnKeyDown(static_cast<unsigned>(wParam));
+            return 0;
         case WM_TIMER:
             OnTimer(static_cast<unsigned>(wParam));
             return 0;

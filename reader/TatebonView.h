@@ -62,6 +62,10 @@ private:
     // The book's title and author along the bottom of the view window for a while.
     void ShowTitlePopup();
     void AddNavigationCommands();
+    // The document's last page, 0 for an empty text.
+    int LastPageIndex() const;
+    // Without rotation the screen is cut into thirds; turned, into halves.
+    bool TapTurnsForward(int x, int y) const;
 
     CCommandTable m_commands;
     const CCommandRoute* m_pRoute = nullptr;
