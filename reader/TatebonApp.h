@@ -51,9 +51,15 @@ public:
     CMenu MainMenuWithRecentFiles() const;
 
 private:
+    void AddAppCommands();
+    // OpenDocumentFile; bReport puts the failure on stderr.
+    bool OpenPath(const std::string& strPath, bool bReport);
     void OnFileOpen();
     void OnFileNew();
+    // The whole window in the page's background colour.
+    void EraseWindow();
     void OnOpenRecentFile(int i);
+    void OnUpdateRecentFile(int i, CCmdUI& ui) const;
 
     IViewHost& m_host;
     CTatebonDoc m_doc;
@@ -62,4 +68,8 @@ private:
     CCommandTable m_docCommands, m_frameCommands, m_appCommands;
     CCommandRoute m_route;
     std::string m_strLastOpenError;
+    // The book of the command line is open and the view's first display has not yet
+    // asked for the most recent book: that request only raises the window, also when
+    // the book's path could not enter the recent files.
+    bool m_bCommandLineBookOpen = false;
 };
