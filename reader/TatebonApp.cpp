@@ -121,7 +121,8 @@ bool CTatebonApp::OpenDocumentFile(const std::string& strPath) {
 
 bool CTatebonApp::OpenPath(const std::string& strPath, bool bReport) {
     const std::string strFull = AbsolutePath(strPath);
-    if (!m_doc.GetPathName().empty() && strFull == m_doc.GetPathName()) {
+    // A book whose text was dropped (finished, deleted) keeps its path but is not open.
+    if (m_doc.HasText() && strFull == m_doc.GetPathName()) {
         m_host.Raise();
         return true;
     }

@@ -24,7 +24,8 @@ public:
     // Start-up after the single-instance check: the profile keys ("Rinza"), the recent
     // files, the document and view, then the command line: strBook opens that book,
     // none makes a new, empty document; the view's first display follows. False when
-    // strBook cannot be opened (LastOpenError() says why); nothing is shown then.
+    // strBook cannot be opened: nothing is shown and nothing written to stderr, the
+    // caller reports LastOpenError().
     bool InitInstance(const std::optional<std::string>& strBook);
 
     // Opening by path, for every route: made absolute; the open document's own path only
@@ -32,6 +33,7 @@ public:
     // to the top of the recent files and the view lays it out. False when it cannot be
     // read (one line on stderr; the book shown stays).
     bool OpenDocumentFile(const std::string& strPath);
+    // "PATH: REASON" of the last failed open, with the path as the caller gave it.
     const std::string& LastOpenError() const { return m_strLastOpenError; }
 
     // A command from a menu, an accelerator or PostCommand: runs when enabled.

@@ -150,6 +150,18 @@ TEST_F(AppTest, TheOpenBookOnlyRaisesTheWindow) {
     EXPECT_EQ(m_host.Record(), (std::vector<std::string>{"Raise"}));
 }
 
+TEST_F(AppTest, ABookWhoseTextWasDroppedOpensAgain) {
+    const std::string a = Book("a.txt");
+    ASSERT_TRUE(Start(a));
+    m_pApp->Document().UnloadText();  // as after the book was finished
+    m_host.ClearRecord();
+    ASSERT_TRUE(m_pApp->OpenDocumentFile(a));
+    m_host.PumpMessages();
+    EXPECT_TRUE(m_pApp->Document().HasText());
+    EXPECT_EQ(Count("Raise"), 0);
+    EXPECT_EQ(Count(kReformat), 1);
+}
+
 TEST_F(AppTest, StartUpReopenAfterACommandLineBookIsANoOp) {
     const std::string a = Book("a.txt"), b = Book("b.txt");
     WriteProfileString(u"Recent File List", u"File1", U16(b));
