@@ -1,29 +1,83 @@
-// platform/HeadlessDialogs.cpp: the headless window's menus and dialogs.
-// FIXME: skeleton; records and scripted answers are being written.
+// platform/HeadlessDialogs.cpp: the headless window's menus and dialogs, answered from
+// the queued script and recorded.
+#include "platform/Codec.h"
 #include "platform/ViewHost.h"
 
-unsigned CHeadlessHost::TrackPopupMenu(const CMenu&, CPoint, const MenuUpdate&) {
-    return 0;
+namespace {
+
+// Runs the update of every command item, as a real menu does when it shows, and tells
+// whether nId is among the enabled ones.
+bool UpdateAndFind(const std::vector<CMenuItem>& items, unsigned nId, const MenuUpdate& update) {
+    bool bFound = false;
+    for (const CMenuItem& item : items) {
+        if (item.bSeparator) continue;
+        if (item.IsPopup()) {
+            bFound |= UpdateAndFind(item.submenu, nId, update);
+            continue;
+        }
+        CCmdUI ui;
+        ui.nId = item.nId;
+        ui.bEnabled = item.bEnabled;
+        ui.bChecked = item.bChecked;
+        if (update) update(ui);
+        bFound |= item.nId != 0 && item.nId == nId && ui.bEnabled;
+    }
+    return bFound;
 }
-std::optional<std::string> CHeadlessHost::RunOpenDialog(const std::string&) {
-    return std::nullopt;
+
+template <typename T>
+std::optional<T> TakeAnswer(std::deque<std::optional<T>>& answers) {
+    if (answers.empty()) return std::nullopt;
+    std::optional<T> answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
 }
-std::optional<std::u16string> CHeadlessHost::RunGotoDialog(std::u16string_view, int, int, int) {
-    return std::nullopt;
+
+}  // namespace
+
+unsigned CHeadlessHost::TrackPopupMenu(const CMenu& menu, CPoint pt, const MenuUpdate& update) {
+    AddRecord("PopupMenu " + std::to_string(menu.nResourceId) + " " + std::to_string(pt.x) + " " +
+              std::to_string(pt.y));
+    unsigned nAnswer = 0;
+    if (!m_menuAnswers.empty()) {
+        nAnswer = m_menuAnswers.front();
+        m_menuAnswers.pop_front();
+    }
+    return UpdateAndFind(menu.items, nAnswer, update) ? nAnswer : 0;
 }
-void CHeadlessHost::Raise() {}
+
+std::optional<std::string> CHeadlessHost::RunOpenDialog(const std::string& strFolder) {
+    AddRecord("OpenDialog", Utf8ToUtf16(strFolder));
+    return TakeAnswer(m_openAnswers);
+}
+
+std::optional<std::u16string> CHeadlessHost::RunGotoDialog(std::u16string_view strLabel, int, int,
+                                                           int) {
+    AddRecord("GotoDialog", strLabel);
+    return TakeAnswer(m_gotoAnswers);
+}
+
+void CHeadlessHost::Raise() {
+    AddRecord("Raise");
+}
+
 void CHeadlessHost::CloseMainWindow() {
+    AddRecord("CloseMainWindow");
     m_bClosed = true;
 }
+
 void CHeadlessHost::QueueMenuAnswer(unsigned nId) {
     m_menuAnswers.push_back(nId);
 }
+
 void CHeadlessHost::QueueOpenAnswer(std::optional<std::string> strPath) {
     m_openAnswers.push_back(std::move(strPath));
 }
+
 void CHeadlessHost::QueueGotoAnswer(std::optional<std::u16string> strText) {
     m_gotoAnswers.push_back(std::move(strText));
 }
+
 size_t CHeadlessHost::UnusedAnswers() const {
     return m_boxAnswers.size() + m_menuAnswers.size() + m_openAnswers.size() + m_gotoAnswers.size();
 }

@@ -259,6 +259,10 @@ void CHeadlessHost::AddRecord(std::string strLine) {
     m_record.push_back(std::move(strLine));
 }
 
+void CHeadlessHost::AddRecord(std::string strCall, std::u16string_view strText) {
+    AddRecord(std::move(strCall) + " " + Escaped(strText));
+}
+
 bool CHeadlessHost::RunOneRound(int64_t nUpTo) {
     bool bDid = DeliverMessages();
     bDid |= DeliverCommands();

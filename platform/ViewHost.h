@@ -118,6 +118,9 @@ public:
     virtual void Raise() = 0;
     // Closes the main window; the program ends when its event loop does.
     virtual void CloseMainWindow() = 0;
+    // Where the commands posted with PostCommand go (the application's routing); empty
+    // drops them.
+    virtual void SetCommandHandler(std::function<void(unsigned)> fn) = 0;
 };
 
 // A window that exists only in memory. The window surface starts black and all
@@ -141,7 +144,12 @@ public:
 // \\, LF as \n and CR as \r, so a CR LF reads \r\n):
 // "PostMessage 5121 0 0", "PostCommand 57616", "SetTimer 1000 2000", "KillTimer 198",
 // "TitlePopup 2 627 478 640 TEXT", "TimedMessage TEXT", "MessageBox question yesno TEXT"
-// (icon question, information, warning or none; buttons ok, okcancel or yesno).
+// (icon question, information, warning or none; buttons ok, okcancel or yesno),
+// "PopupMenu 132 30 30" (the menu's resource id, 0 for one built at run time, and the
+// point), "OpenDialog FOLDER", "GotoDialog LABEL", "Raise", "CloseMainWindow".
+// A queued menu answer is chosen only when, after the update of every command item, it
+// is an enabled command item of the menu or of one of its submenus; otherwise nothing
+// is chosen.
 // Queries, Present, Invalidate, Sleep and GetWindowDC are not recorded.
 class CHeadlessHost : public IViewHost {
 public:
@@ -204,7 +212,7 @@ public:
     // Called after the paint's Present, with the painted rectangle.
     void SetPaintListener(std::function<void(const CRect&)> fn);
     // Commands posted with PostCommand go here when set (during PumpMessages).
-    void SetCommandHandler(std::function<void(unsigned)> fn);
+    void SetCommandHandler(std::function<void(unsigned)> fn) override;
 
     void Resize(int nWidth, int nHeight);
 
@@ -244,6 +252,8 @@ private:
     };
 
     void AddRecord(std::string strLine);
+    // strCall, one space, then strText escaped as the record's texts are.
+    void AddRecord(std::string strCall, std::u16string_view strText);
     bool RunOneRound(int64_t nUpTo);
     bool DeliverMessages();
     bool DeliverCommands();

@@ -24,7 +24,8 @@ public:
     // Start-up after the single-instance check: the profile keys ("Rinza"), the recent
     // files, the document and view, then the command line: strBook opens that book,
     // none makes a new, empty document; the view's first display follows. False when
-    // strBook cannot be opened (LastOpenError() says why); nothing is shown then.
+    // strBook cannot be opened: nothing is shown and nothing written to stderr, the
+    // caller reports LastOpenError().
     bool InitInstance(const std::optional<std::string>& strBook);
 
     // Opening by path, for every route: made absolute; the open document's own path only
@@ -32,6 +33,7 @@ public:
     // to the top of the recent files and the view lays it out. False when it cannot be
     // read (one line on stderr; the book shown stays).
     bool OpenDocumentFile(const std::string& strPath);
+    // "PATH: REASON" of the last failed open, with the path as the caller gave it.
     const std::string& LastOpenError() const { return m_strLastOpenError; }
 
     // A command from a menu, an accelerator or PostCommand: runs when enabled.
@@ -51,9 +53,15 @@ public:
     CMenu MainMenuWithRecentFiles() const;
 
 private:
+    void AddAppCommands();
+    // OpenDocumentFile; bReport puts the failure on stderr.
+    bool OpenPath(const std::string& strPath, bool bReport);
     void OnFileOpen();
     void OnFileNew();
+    // The whole window in the page's background colour.
+    void EraseWindow();
     void OnOpenRecentFile(int i);
+    void OnUpdateRecentFile(int i, CCmdUI& ui) const;
 
     IViewHost& m_host;
     CTatebonDoc m_doc;
@@ -62,4 +70,8 @@ private:
     CCommandTable m_docCommands, m_frameCommands, m_appCommands;
     CCommandRoute m_route;
     std::string m_strLastOpenError;
+    // The book of the command line is open and the view's first display has not yet
+    // asked for the most recent book: that request only raises the window, also when
+    // the book's path could not enter the recent files.
+    bool m_bCommandLineBookOpen = false;
 };

@@ -66,6 +66,7 @@ public:
     }
     void Raise() override {}
     void CloseMainWindow() override {}
+    void SetCommandHandler(std::function<void(unsigned)>) override {}
 
     CBitmap surface;
     CLocalTime time;
