@@ -4,13 +4,19 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "platform/Bitmap.h"
+#include "platform/PngDeflate.h"
 
+// Files are written here, chunk by chunk around our own image data (see PngDeflate.h),
+// and read with libpng.
+//
 // libpng reports errors by longjmp to the setjmp in png_jmpbuf. Only plain data (no
 // object with a destructor) may be created between that setjmp and the longjmp, so
 // the functions below keep their C++ objects outside the jumping frame and the code
@@ -29,31 +35,40 @@ void SilentWarning(png_structp, png_const_charp) {}
     png_longjmp(png, 1);
 }
 
-// Page images are for looking at, not for keeping: zlib's fastest level, no row
-// filters, and runs of one byte value only. On a page of black text on a plain
-// background that is about five times as fast as libpng's defaults, and the runs of
-// background make the file no larger. Row filters would cost a pass over every byte
-// and, on bi-level pixels, only make the runs shorter.
-void SetFastCompression(png_structp png) {
-    png_set_compression_level(png, Z_BEST_SPEED);
-    png_set_compression_strategy(png, Z_RLE);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+// The image data goes in chunks of at most this size: a chunk's length must stay below
+// 2^31, and readers join any number of chunks.
+constexpr size_t kIdatBytes = 1 << 18;
+
+void PutBigEndian(uint32_t n, uint8_t* p) {
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<uint8_t>(n >> (24 - 8 * i));
 }
 
-// Writes rows (BGR in the bitmap, turned into RGB by png_set_bgr). False on an error.
-bool WriteRows(png_structp png, png_infop info, FILE* pFile, const CBitmap& bitmap,
-               png_bytep* ppRows) {
-    if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, pFile);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(bitmap.Width()),
-                 static_cast<png_uint_32>(bitmap.Height()), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    SetFastCompression(png);
-    png_write_info(png, info);
-    png_set_bgr(png);
-    png_write_image(png, ppRows);
-    png_write_end(png, info);
-    return true;
+// Length, type, data, and the CRC-32 of type and data.
+bool WriteChunk(FILE* pFile, const char (&szType)[5], const uint8_t* pData, size_t nBytes) {
+    uint8_t head[8], tail[4];
+    PutBigEndian(static_cast<uint32_t>(nBytes), head);
+    std::memcpy(head + 4, szType, 4);
+    uLong nCrc = crc32(0, head + 4, 4);
+    if (nBytes) nCrc = crc32(nCrc, pData, static_cast<uInt>(nBytes));
+    PutBigEndian(static_cast<uint32_t>(nCrc), tail);
+    return std::fwrite(head, 1, 8, pFile) == 8 &&
+           (!nBytes || std::fwrite(pData, 1, nBytes, pFile) == nBytes) &&
+           std::fwrite(tail, 1, 4, pFile) == 4;
+}
+
+// Signature, header (8-bit RGB, no interlace), the image data, end.
+bool WriteChunks(FILE* pFile, const CBitmap& bitmap, const std::vector<uint8_t>& data) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    uint8_t header[13] = {0, 0, 0, 0, 0, 0, 0, 0, 8, 2, 0, 0, 0};
+    PutBigEndian(static_cast<uint32_t>(bitmap.Width()), header);
+    PutBigEndian(static_cast<uint32_t>(bitmap.Height()), header + 4);
+    if (std::fwrite(kSignature, 1, 8, pFile) != 8 || !WriteChunk(pFile, "IHDR", header, 13))
+        return false;
+    for (size_t i = 0; i < data.size(); i += kIdatBytes)
+        if (!WriteChunk(pFile, "IDAT", data.data() + i, std::min(kIdatBytes, data.size() - i)))
+            return false;
+    return WriteChunk(pFile, "IEND", nullptr, 0);
 }
 
 // Reads the header and sets the transformations that give 8-bit BGR rows.
@@ -95,18 +110,17 @@ constexpr png_uint_32 kMaxSide = 1u << 15;
 
 bool WritePng(const CBitmap& bitmap, const std::string& strPath) {
     if (bitmap.IsEmpty()) return false;
-    FilePtr pFile(std::fopen(strPath.c_str(), "wb"));
-    if (!pFile) return false;
-    png_structp png =
-        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, SilentError, SilentWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    // png_write_image only reads the rows; libpng's interface is not const-correct.
-    std::vector<png_bytep> rows = RowPointers(const_cast<CBitmap&>(bitmap));
-    const bool bOk = info && WriteRows(png, info, pFile.get(), bitmap, rows.data());
-    png_destroy_write_struct(&png, &info);
-    const bool bClosed = std::fclose(pFile.release()) == 0;
-    return bOk && bClosed;
+    try {
+        std::vector<uint8_t> data;
+        DeflatePngRows(bitmap, &data);
+        FilePtr pFile(std::fopen(strPath.c_str(), "wb"));
+        if (!pFile) return false;
+        const bool bOk = WriteChunks(pFile.get(), bitmap, data);
+        const bool bClosed = std::fclose(pFile.release()) == 0;
+        return bOk && bClosed;
+    } catch (...) {  // no memory for the image data
+        return false;
+    }
 }
 
 bool ReadPng(const std::string& strPath, CBitmap* pBitmap) {
