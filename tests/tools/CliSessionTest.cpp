@@ -1,5 +1,6 @@
 // tests/tools/CliSessionTest.cpp: tatebon-cli session — its script lines, the lines its
-// window says, its profile and its exit statuses.
+// window says, its profile, its exit statuses, and reviewed transcripts of the reader's
+// navigation.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -434,5 +435,89 @@ TEST(CliSessionTest, AskedForItWritesTheProfileElseLeavesItAlone) {
     EXPECT_EQ(r.strOut, "page 2\npage 3\n");
     EXPECT_EQ(CProfileStore(own, false).GetInt(u"Cur", u"sample.txt", -1), 3);
 }
+
+// ---- Transcripts -----------------------------------------------------------------
+
+// A transcript: tests/tools/data/session/NAME.txt is the script, its first line
+// "# tatebon-cli session ARGS" the command's arguments (a double-quoted word may hold
+// spaces), and NAME.expected the reviewed stdout. @SRC@ stands for the source folder,
+// @HOME@ for the test's home, which holds two books more: short.txt (a single page)
+// and empty.txt (no text). TATEBON_UPDATE_GOLDEN=1 rewrites the expected outputs.
+struct Transcript {
+    const char* szName;
+    int nStatus;
+};
+
+std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
+    for (size_t i = s.find(from); i != std::string::npos; i = s.find(from, i + to.size()))
+        s.replace(i, from.size(), to);
+    return s;
+}
+
+std::vector<std::string> SplitArgs(const std::string& s) {
+    std::vector<std::string> args;
+    std::string word;
+    bool bQuoted = false, bInWord = false;
+    for (char c : s) {
+        if (c == '"') {
+            bQuoted = !bQuoted;
+            bInWord = true;
+        } else if (c == ' ' && !bQuoted) {
+            if (bInWord) args.push_back(word);
+            word.clear();
+            bInWord = false;
+        } else {
+            word += c;
+            bInWord = true;
+        }
+    }
+    if (bInWord) args.push_back(word);
+    return args;
+}
+
+void PrintTo(const Transcript& t, std::ostream* os) {
+    *os << t.szName;
+}
+
+class CliSessionTranscriptTest : public ::testing::TestWithParam<Transcript> {};
+
+TEST_P(CliSessionTranscriptTest, MatchesTheReviewedTranscript) {
+    if (!AppOpensTheSample()) GTEST_SKIP() << kNoApp;
+    const Transcript& t = GetParam();
+    CTempHome home;
+    WriteBytes(home.File("short.txt"), Sjis("短い本\n作者\n\n本文。\n"));
+    WriteBytes(home.File("empty.txt"), "");
+    const std::string strDir = SourceDir() + "/tests/tools/data/session/";
+    auto resolve = [&](const std::string& s) {
+        return ReplaceAll(ReplaceAll(s, "@SRC@", SourceDir()), "@HOME@", home.Path());
+    };
+    const std::string strScript = resolve(ReadBytes(strDir + t.szName + ".txt"));
+    const std::string kHeader = "# tatebon-cli session";
+    ASSERT_EQ(strScript.rfind(kHeader, 0), 0u) << t.szName;
+    std::string strArgs;
+    for (const std::string& arg :
+         SplitArgs(strScript.substr(kHeader.size(), strScript.find('\n') - kHeader.size())))
+        strArgs += " " + Quote(arg);
+
+    RunResult r = RunSession(strArgs, strScript, home);
+    const std::string strOut =
+        ReplaceAll(ReplaceAll(r.strOut, home.Path(), "@HOME@"), SourceDir(), "@SRC@");
+    const std::string strExpected = strDir + t.szName + ".expected";
+    const char* szUpdate = std::getenv("TATEBON_UPDATE_GOLDEN");
+    if (szUpdate && std::string(szUpdate) == "1") WriteBytes(strExpected, strOut);
+    EXPECT_EQ(r.nStatus, t.nStatus) << r.strErr;
+    EXPECT_EQ(strOut, ReadBytes(strExpected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Navigation, CliSessionTranscriptTest,
+                         ::testing::Values(Transcript{"taps_turned", 0},
+                                           Transcript{"taps_upright", 0}, Transcript{"wipe", 0},
+                                           Transcript{"keys", 0}, Transcript{"unbound_keys", 0},
+                                           Transcript{"ten_pages", 0}, Transcript{"goto", 0},
+                                           Transcript{"one_page", 0}, Transcript{"empty_text", 0},
+                                           Transcript{"no_book", 0}, Transcript{"reopen_last", 0},
+                                           Transcript{"open_file", 0},
+                                           Transcript{"new_and_exit", 0}),
+                         [](const auto& p) { return std::string(p.param.szName); });
 
 }  // namespace
