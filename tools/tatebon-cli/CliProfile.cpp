@@ -3,12 +3,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include <stdlib.h>
+
 #include <climits>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <regex>
 
 #include "platform/Codec.h"
+#include "platform/Files.h"
 #include "platform/Profile.h"
 
 namespace {
@@ -42,6 +46,32 @@ void ApplySetting(const Setting& s) {
     WriteProfileString(s.strSection, s.strEntry, Utf8ToUtf16(s.strValue));
 }
 
+void ApplySettings(const ProfileOptions& o) {
+    for (const std::string& s : o.sets)
+        if (const auto setting = ParseSetting(s)) ApplySetting(*setting);
+}
+
+// A private folder holding Tatebon.ini, a copy of the profile the options name (none
+// when that file does not exist); empty when no copy can be made.
+std::string MakeCopy(const ProfileOptions& o) {
+    namespace fs = std::filesystem;
+    const std::string strSource =
+        o.strFile.empty() ? ProfilePath(kProfileCompany, kProfileApplication) : o.strFile;
+    std::error_code ec;
+    const bool bExists = fs::exists(strSource, ec);
+    const auto bytes = bExists ? ReadWholeFile(strSource) : std::nullopt;
+    if (bExists && !bytes) return {};
+    std::string strFolder = (fs::temp_directory_path(ec) / "tatebon-session-XXXXXX").string();
+    if (ec || !mkdtemp(strFolder.data())) return {};
+    if (bytes && !CreateFileWith(strFolder + "/Tatebon.ini",
+                                 std::string_view(reinterpret_cast<const char*>(bytes->data()),
+                                                  bytes->size()))) {
+        fs::remove_all(strFolder, ec);
+        return {};
+    }
+    return strFolder;
+}
+
 }  // namespace
 
 void AddProfileOptions(CLI::App& cmd, ProfileOptions& o) {
@@ -62,8 +92,24 @@ void AddProfileOptions(CLI::App& cmd, ProfileOptions& o) {
 
 void OpenProfile(const ProfileOptions& o) {
     UseAppProfile(o.strFile, o.bWrite);
-    for (const std::string& s : o.sets)
-        if (const auto setting = ParseSetting(s)) ApplySetting(*setting);
+    ApplySettings(o);
+}
+
+CStartupProfile::CStartupProfile(const ProfileOptions& o) {
+    m_strFolder = o.bWrite ? std::string() : MakeCopy(o);
+    if (m_strFolder.empty()) {
+        OpenProfile(o);
+        return;
+    }
+    UseAppProfile(m_strFolder + "/Tatebon.ini", true);
+    ApplySettings(o);
+}
+
+CStartupProfile::~CStartupProfile() {
+    if (m_strFolder.empty()) return;
+    ResetAppProfile();  // the store's last write lands before the folder goes
+    std::error_code ec;
+    std::filesystem::remove_all(m_strFolder, ec);
 }
 
 bool FinishProfile(const ProfileOptions& o) {

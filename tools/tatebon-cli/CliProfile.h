@@ -27,6 +27,27 @@ void AddProfileOptions(CLI::App& cmd, ProfileOptions& o);
 // order. Call before the view is made; no other thread may use the profile yet.
 void OpenProfile(const ProfileOptions& o);
 
+// The profile of a run whose start-up reopens it, as the application's does
+// (SetRegistryKey closes the store and loads its file again, which would drop what a
+// store that does not write keeps in memory). Without --write-profile the run reads and
+// writes a copy of the profile in a private temporary folder instead, so that --set and
+// the run's own writes outlive the reopening and still never reach the profile read;
+// the copy goes with this object. With --write-profile, or when no copy can be made,
+// this is OpenProfile. Same rules as OpenProfile; destroy it once the view is gone.
+class CStartupProfile {
+public:
+    explicit CStartupProfile(const ProfileOptions& o);
+    ~CStartupProfile();
+    CStartupProfile(const CStartupProfile&) = delete;
+    CStartupProfile& operator=(const CStartupProfile&) = delete;
+
+    // The copy's folder; empty when the run uses the profile itself.
+    const std::string& CopyFolder() const { return m_strFolder; }
+
+private:
+    std::string m_strFolder;
+};
+
 // With --write-profile, writes the profile and waits until it is on disk; false, with
 // the file named on stderr, when it could not be written. Without it, does nothing.
 // Call once the view is gone, so that nothing it stores is left out.

@@ -8,8 +8,9 @@ class App;
 
 // Each command registers its subcommand and returns the exit status through *pStatus
 // when it runs: 0 done, 1 the book could not be used or paginated (or check found a
-// mismatch), 2 bad arguments.
+// mismatch, or a session's expectation failed), 2 bad arguments (or a bad script line).
 void AddInfoCommand(CLI::App& app, int* pStatus);
 void AddPagesCommands(CLI::App& app, int* pStatus);  // pages, check
 void AddRenderCommand(CLI::App& app, int* pStatus);
 void AddShowCommand(CLI::App& app, int* pStatus);
+void AddSessionCommand(CLI::App& app, int* pStatus);

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     AddPagesCommands(app, &nStatus);
     AddRenderCommand(app, &nStatus);
     AddShowCommand(app, &nStatus);
+    AddSessionCommand(app, &nStatus);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
