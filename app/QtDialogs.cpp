@@ -114,11 +114,11 @@ void CQtHost::RunTimedMessage(std::u16string_view strText) {
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
     QObject::connect(pButtons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
     pLayout->addWidget(pButtons);
-    QTimer timer;
-    timer.setObjectName("TimedMessageTimer");
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &dlg, &QDialog::accept);
-    timer.start(kPopupLifeMs);
+    auto* pTimer = new QTimer(&dlg);
+    pTimer->setObjectName("TimedMessageTimer");
+    pTimer->setSingleShot(true);
+    QObject::connect(pTimer, &QTimer::timeout, &dlg, &QDialog::accept);
+    pTimer->start(kPopupLifeMs);
     dlg.exec();
 }
 
