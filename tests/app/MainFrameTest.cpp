@@ -102,6 +102,8 @@ private slots:
         QTRY_VERIFY(m_pApp->Document().GetLastPage() >= 3);
         QTRY_VERIFY(!view.m_bInputBlocked);
         QCOMPARE(view.m_nCurPage.load(), 0);
+        // The wipe with its pauses (about a second) for the turn under test only.
+        view.m_bPageAction = 1;
         QWidget& w = m_pFrame->Host().Widget();
         // Device (100, 600), the lower half of the turned device: forward.
         const QPoint forward = m_pFrame->Host().ToWidget(CPoint{100, 600});
@@ -114,6 +116,7 @@ private slots:
                                 Qt::NoModifier));
         QTRY_VERIFY(!view.m_bInputBlocked);
         QCOMPARE(view.m_nCurPage.load(), 1);
+        view.m_bPageAction = 0;
         QTest::mouseClick(&w, Qt::LeftButton, {}, forward);
         QCOMPARE(view.m_nCurPage.load(), 2);
     }
@@ -121,7 +124,7 @@ private slots:
 private:
     // The frame and the application started on strBook (none: a new document).
     bool Start(const std::optional<std::string>& strBook) {
-        WriteProfileInt(u"PAGE", u"ACTION", 1);
+        WriteProfileInt(u"PAGE", u"ACTION", 0);
         m_pFrame = std::make_unique<CMainFrame>();
         m_pApp = std::make_unique<CTatebonApp>(m_pFrame->Host());
         m_pFrame->AttachApp(*m_pApp);
