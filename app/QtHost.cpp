@@ -157,6 +157,8 @@ CQtHost::CQtHost(bool bRotated, QWidget* pParent, int nWidth, int nHeight)
 CQtHost::~CQtHost() {
     if (m_bReporterInstalled) SetErrorReporter({});
     m_timers.clear();
+    // The widget (and its popups) never outlives the host it paints from.
+    if (!m_pOwnWidget) delete m_pWidget;
 }
 
 QSize CQtHost::WindowSize() const {
