@@ -19,3 +19,20 @@ function(tatebon_add_test name)
       ${labels}
       ENVIRONMENT "TATEBON_SOURCE_DIR=${PROJECT_SOURCE_DIR};TATEBON_BINARY_DIR=${PROJECT_BINARY_DIR};FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/fonts/fonts.conf")
 endfunction()
+
+# tatebon_add_program_test(NAME SOURCES ... LIBS ... [ENVIRONMENT ...] [LABELS ...])
+# One test program with a main of its own (a QtTest class, a check that drives other
+# programs), registered as one CTest test with the environment of tatebon_add_test and
+# the ENVIRONMENT given. Exit status 77 counts as skipped.
+function(tatebon_add_program_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;ENVIRONMENT;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE tatebon_test_support ${T_LIBS})
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES
+    SKIP_RETURN_CODE 77
+    ENVIRONMENT "TATEBON_SOURCE_DIR=${PROJECT_SOURCE_DIR};TATEBON_BINARY_DIR=${PROJECT_BINARY_DIR};FONTCONFIG_FILE=${PROJECT_SOURCE_DIR}/tests/fonts/fonts.conf;${T_ENVIRONMENT}")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()

@@ -10,6 +10,7 @@ TATEBON_PACKAGES=(
   fonts-dejavu-core                         # the tests' face without kanji
   libpng-dev                                # page images
   qt6-base-dev                              # the reader's window
+  xvfb                                      # the window's screenshot check on a virtual X server
   libcli11-dev nlohmann-json3-dev           # tatebon-cli
   libgtest-dev libbenchmark-dev             # tests and benchmarks
 )

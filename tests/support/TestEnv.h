@@ -7,9 +7,11 @@
 #include <vector>
 
 // A temporary folder that stands in for the user's home while it lives: HOME,
-// XDG_CONFIG_HOME (home/.config) and XDG_DOCUMENTS_DIR (home/Documents) point into it,
-// both folders exist, and everything is put back and removed on destruction. Every
-// test that touches the profile, the log or the documents folder makes one.
+// XDG_CONFIG_HOME (home/.config), XDG_DOCUMENTS_DIR (home/Documents) and
+// XDG_RUNTIME_DIR (home/run, mode 0700, where the reader keeps its single-instance lock
+// and socket) point into it, the folders exist, and everything is put back and removed
+// on destruction. Every test that touches the profile, the log or the documents
+// folder, or starts the reader, makes one.
 class CTempHome {
 public:
     CTempHome();
@@ -20,6 +22,7 @@ public:
     const std::string& Path() const { return m_strPath; }
     std::string Documents() const { return m_strPath + "/Documents"; }
     std::string ConfigHome() const { return m_strPath + "/.config"; }
+    std::string RuntimeDir() const { return m_strPath + "/run"; }
     // A path for a file of the test's own inside the folder.
     std::string File(std::string_view name) const { return m_strPath + "/" + std::string(name); }
 
