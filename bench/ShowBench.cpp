@@ -17,6 +17,7 @@
 #include "platform/Power.h"
 #include "platform/Profile.h"
 #include "platform/ViewHost.h"
+#include "reader/TatebonApp.h"
 #include "reader/TatebonView.h"
 
 namespace {
@@ -92,5 +93,41 @@ void BM_ShowPageForwardAndBack(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ShowPageForwardAndBack)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A tap in the forward half of the turned screen on a page already pre-rendered, to
+// the paint that shows it, as the reader's window gets it (the headless window, manual
+// clock). Arg 1: "PAGE"/"NO_ACTION" = 1 (the notice instead of the wipe); arg 0: the
+// wipe at drawing speed ("PAGE"/"ACTION" = 0). The input block and the pre-render of
+// the page after are waited out off the clock.
+void BM_TapToPaint(benchmark::State& state) {
+    const std::string strBook = Prepare(state);
+    if (strBook.empty()) return;
+    WriteProfileInt(u"PAGE", u"NO_ACTION", static_cast<int>(state.range(0)));
+    WriteProfileInt(u"PAGE", u"ACTION", 0);
+    CHeadlessHost host(480, 640);
+    CTatebonApp app(host);
+    if (!app.InitInstance(strBook)) {
+        state.SkipWithError("the book did not open");
+        return;
+    }
+    app.View().SetPowerSource(std::make_unique<CFixedPowerSource>());
+    host.PumpMessages();
+    for (auto _ : state) {
+        state.PauseTiming();
+        app.View().m_renderer.WaitIdle();
+        host.AdvanceClock(200);  // the input block of the last turn ends
+        if (app.View().m_nCurPage.load() >= 600) {
+            app.View().m_nCurPage = 0;
+            app.View().ShowPageBackward();
+            host.PumpMessages();
+            app.View().m_renderer.WaitIdle();
+            host.AdvanceClock(200);
+        }
+        state.ResumeTiming();
+        app.OnTap({100, 600});  // the lower half of the device: forward
+        host.PumpMessages();
+    }
+}
+BENCHMARK(BM_TapToPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
