@@ -13,39 +13,11 @@ namespace {
 
 constexpr int64_t kPopupLifeMs = 3000;
 
-std::string Escaped(std::u16string_view strText) {
-    std::string strOut;
-    for (char c : Utf16ToUtf8(strText)) {
-        if (c == '\\')
-            strOut += "\\\\";
-        else if (c == '\n')
-            strOut += "\\n";
-        else if (c == '\r')
-            strOut += "\\r";
-        else
-            strOut += c;
-    }
-    return strOut;
-}
-
 std::string Ints(std::initializer_list<int64_t> values) {
     std::string strOut;
     for (int64_t n : values)
         strOut += " " + std::to_string(n);
     return strOut;
-}
-
-const char* IconName(unsigned nType) {
-    switch (nType & 0xF0) {
-        case MB_ICONQUESTION:
-            return "question";
-        case MB_ICONINFORMATION:
-            return "information";
-        case MB_ICONWARNING:
-            return "warning";
-        default:
-            return "none";
-    }
 }
 
 unsigned Buttons(unsigned nType) {
@@ -179,20 +151,21 @@ CLocalTime CHeadlessHost::GetLocalTime() const {
 }
 
 void CHeadlessHost::ShowTitlePopup(std::u16string_view strText, const CRect& rc) {
-    AddRecord("TitlePopup" + Ints({rc.left, rc.top, rc.right, rc.bottom}) + " " + Escaped(strText));
+    AddRecord("TitlePopup" + Ints({rc.left, rc.top, rc.right, rc.bottom}) + " " +
+              EscapeRecordText(strText));
     m_popups.push_back({std::u16string(strText), rc, Now() + kPopupLifeMs});
 }
 
 void CHeadlessHost::RunTimedMessage(std::u16string_view strText) {
-    AddRecord("TimedMessage " + Escaped(strText));
+    AddRecord("TimedMessage " + EscapeRecordText(strText));
     // On the real clock nobody waits for the dialog: it is as if OK were pressed at once.
     if (m_clock == Clock::Manual) AdvanceClock(kPopupLifeMs);
 }
 
 int CHeadlessHost::MessageBox(std::u16string_view strText, unsigned nType) {
     const unsigned nButtons = Buttons(nType);
-    AddRecord(std::string("MessageBox ") + IconName(nType) + " " + ButtonsName(nButtons) + " " +
-              Escaped(strText));
+    AddRecord(std::string("MessageBox ") + MessageBoxIconName(nType) + " " + ButtonsName(nButtons) +
+              " " + EscapeRecordText(strText));
     if (m_boxAnswers.empty()) return DefaultAnswer(nButtons);
     const int nAnswer = m_boxAnswers.front();
     m_boxAnswers.pop_front();
@@ -260,7 +233,7 @@ void CHeadlessHost::AddRecord(std::string strLine) {
 }
 
 void CHeadlessHost::AddRecord(std::string strCall, std::u16string_view strText) {
-    AddRecord(std::move(strCall) + " " + Escaped(strText));
+    AddRecord(std::move(strCall) + " " + EscapeRecordText(strText));
 }
 
 bool CHeadlessHost::RunOneRound(int64_t nUpTo) {
@@ -339,4 +312,32 @@ void CHeadlessHost::Deliver(const Event& e) {
     }
     // Rescheduled first, so that the handler may kill or restart its own timer.
     if (m_pWindow) m_pWindow->OnMessage(WM_TIMER, e.nTimer, 0);
+}
+
+std::string EscapeRecordText(std::u16string_view strText) {
+    std::string strOut;
+    for (char c : Utf16ToUtf8(strText)) {
+        if (c == '\\')
+            strOut += "\\\\";
+        else if (c == '\n')
+            strOut += "\\n";
+        else if (c == '\r')
+            strOut += "\\r";
+        else
+            strOut += c;
+    }
+    return strOut;
+}
+
+const char* MessageBoxIconName(unsigned nType) {
+    switch (nType & 0xF0) {
+        case MB_ICONQUESTION:
+            return "question";
+        case MB_ICONINFORMATION:
+            return "information";
+        case MB_ICONWARNING:
+            return "warning";
+        default:
+            return "none";
+    }
 }

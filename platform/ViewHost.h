@@ -287,3 +287,8 @@ private:
     int64_t m_nPresents = 0, m_nPresentedPixels = 0;
     int m_nPaints = 0;
 };
+
+// The text of a record line: UTF-8, with \ as \\, LF as \n and CR as \r.
+std::string EscapeRecordText(std::u16string_view strText);
+// A box's icon as records name it: question, information, warning or none.
+const char* MessageBoxIconName(unsigned nType);

@@ -11,19 +11,6 @@
 
 namespace {
 
-const char* IconName(unsigned nType) {
-    switch (nType & 0xF0) {
-        case MB_ICONQUESTION:
-            return "question";
-        case MB_ICONINFORMATION:
-            return "information";
-        case MB_ICONWARNING:
-            return "warning";
-        default:
-            return "none";
-    }
-}
-
 // Puts an answer in the host's queue of its kind.
 struct CQueue {
     CHeadlessHost& host;
@@ -76,18 +63,19 @@ unsigned CSessionHost::TrackPopupMenu(const CMenu& menu, CPoint pt, const MenuUp
 }
 
 std::optional<std::string> CSessionHost::RunOpenDialog(const std::string& strFolder) {
-    Print(strFolder.empty() ? std::string("open") : "open " + EscapeRecordText(strFolder));
+    Print(strFolder.empty() ? std::string("open")
+                            : "open " + EscapeRecordText(Utf8ToUtf16(strFolder)));
     return Answered(kOpen, [&] { return CHeadlessHost::RunOpenDialog(strFolder); });
 }
 
 std::optional<std::u16string> CSessionHost::RunGotoDialog(std::u16string_view strLabel, int nFirst,
                                                           int nLast, int nValue) {
-    Print("goto " + EscapeRecordText(Utf16ToUtf8(strLabel)));
+    Print("goto " + EscapeRecordText(strLabel));
     return Answered(kGoto,
                     [&] { return CHeadlessHost::RunGotoDialog(strLabel, nFirst, nLast, nValue); });
 }
 
 int CSessionHost::MessageBox(std::u16string_view strText, unsigned nType) {
-    Print(std::string("box ") + IconName(nType) + " " + EscapeRecordText(Utf16ToUtf8(strText)));
+    Print(std::string("box ") + MessageBoxIconName(nType) + " " + EscapeRecordText(strText));
     return Answered(kBox, [&] { return CHeadlessHost::MessageBox(strText, nType); });
 }

@@ -163,18 +163,3 @@ std::optional<SessionLine> ParseSessionLine(std::string_view strLine, std::strin
     if (!strLine.empty() && strLine.back() == '\r') strLine.remove_suffix(1);
     return CLineParser(strLine, pError).Parse();
 }
-
-std::string EscapeRecordText(std::string_view strText) {
-    std::string strOut;
-    for (char c : strText) {
-        if (c == '\\')
-            strOut += "\\\\";
-        else if (c == '\n')
-            strOut += "\\n";
-        else if (c == '\r')
-            strOut += "\\r";
-        else
-            strOut += c;
-    }
-    return strOut;
-}

@@ -82,6 +82,3 @@ inline constexpr int64_t kLongestWaitMs = 86'400'000;
 // ("LINE: REASON", the line as read).
 std::optional<SessionLine> ParseSessionLine(std::string_view strLine, std::string* pError);
 
-// Text as the host's record writes it: \ as \\, LF as \n, CR as \r; every other byte
-// as it is.
-std::string EscapeRecordText(std::string_view strText);
