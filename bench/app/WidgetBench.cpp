@@ -65,7 +65,7 @@ void BM_WidgetTapToPaint(benchmark::State& state) {
         state.PauseTiming();
         view.m_renderer.WaitIdle();
         while (view.m_bInputBlocked || !view.m_renderer.IsShowingRequest())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         state.ResumeTiming();
         const auto t0 = std::chrono::steady_clock::now();
         QTest::mouseClick(&w, Qt::LeftButton, {}, forward);  // the turn runs in here
