@@ -205,10 +205,7 @@ CRect CQtHost::GetWorkArea() const {
 }
 
 std::unique_ptr<CDC> CQtHost::GetWindowDC() {
-    auto pDC = std::make_unique<CDC>();
-    pDC->CreateCompatibleDC(nullptr);
-    pDC->SelectObject(&m_surface);
-    return pDC;
+    return MakeWindowDC(m_surface);
 }
 
 void CQtHost::Turn(const CRect& rcDevice) {

@@ -93,10 +93,7 @@ CRect CHeadlessHost::GetWorkArea() const {
 }
 
 std::unique_ptr<CDC> CHeadlessHost::GetWindowDC() {
-    auto pDC = std::make_unique<CDC>();
-    pDC->CreateCompatibleDC(nullptr);
-    pDC->SelectObject(&m_surface);
-    return pDC;
+    return MakeWindowDC(m_surface);
 }
 
 void CHeadlessHost::Present(const CRect& rc) {

@@ -3,6 +3,15 @@
 
 #include <cstdlib>
 
+#include "platform/DC.h"
+
+std::unique_ptr<CDC> MakeWindowDC(CBitmap& bitmap) {
+    auto pDC = std::make_unique<CDC>();
+    pDC->CreateCompatibleDC(nullptr);
+    pDC->SelectObject(&bitmap);
+    return pDC;
+}
+
 void IViewHost::PresentLine(CPoint ptFrom, CPoint ptTo) {
     // Pieces of kPiece steps along the longer axis; each piece's box is widened by one
     // pixel across, which covers wherever the line's rounding puts its pixels.

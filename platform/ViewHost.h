@@ -288,6 +288,9 @@ private:
     int m_nPaints = 0;
 };
 
+// A new default-state context drawing on bitmap: what a host's GetWindowDC gives.
+std::unique_ptr<CDC> MakeWindowDC(CBitmap& bitmap);
+
 // The text of a record line: UTF-8, with \ as \\, LF as \n and CR as \r.
 std::string EscapeRecordText(std::u16string_view strText);
 // A box's icon as records name it: question, information, warning or none.

@@ -58,7 +58,7 @@ private slots:
     // Each menu, as it opens, holds the model's items with the route's states; the
     // recent files are the model's of that moment.
     void menusFollowTheModelAndTheRoute() {
-        if (!Start(std::nullopt)) QSKIP("the reader application does not start yet");
+        QVERIFY(Start(std::nullopt));
         const std::string a = m_pHome->File("a.txt"), b = m_pHome->File("b&c.txt");
         WriteBytes(a, LongBook());
         WriteBytes(b, LongBook());
@@ -96,7 +96,7 @@ private slots:
     // meanwhile is ignored, a press after the block turns again.
     void aPressQueuedDuringATurnIsIgnored() {
         WriteBytes(m_pHome->File("book.txt"), LongBook());
-        if (!Start(m_pHome->File("book.txt"))) QSKIP("the reader application does not start yet");
+        QVERIFY(Start(m_pHome->File("book.txt")));
         CTatebonView& view = m_pApp->View();
         QTRY_VERIFY_WITH_TIMEOUT(view.m_renderer.IsShowingRequest(), 5000);
         QTRY_VERIFY(m_pApp->Document().GetLastPage() >= 3);

@@ -17,8 +17,6 @@
 
 #include "platform/Codec.h"
 #include "platform/Profile.h"
-#include "platform/ViewHost.h"
-#include "reader/TatebonApp.h"
 #include "tests/app/ProgramRunner.h"
 #include "tests/support/TestEnv.h"
 
@@ -167,20 +165,10 @@ TEST_F(ProgramTest, AHolderThatNeverAnswersEndsTheStartAfterTwoSeconds) {
 
 // ---- One reader per user -------------------------------------------------------------------
 
-// The reader application starts (it needs a real CTatebonApp, not a skeleton).
-bool ApplicationStarts() {
-    CHeadlessHost host;
-    CTatebonApp app(host);
-    const bool bStarts = app.InitInstance(std::nullopt);
-    ResetAppProfile();
-    return bStarts;
-}
-
 class SingleInstanceTest : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        if (!ApplicationStarts()) GTEST_SKIP() << "the reader application does not start yet";
         m_strBook = m_home.File("book.txt");
         WriteBytes(m_strBook, Sjis("題名\n著者\n\n本文。\n"));
     }

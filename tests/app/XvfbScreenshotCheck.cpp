@@ -24,8 +24,6 @@
 #include <string>
 
 #include "platform/Profile.h"
-#include "platform/ViewHost.h"
-#include "reader/TatebonApp.h"
 #include "tests/app/ProgramRunner.h"
 #include "tests/support/TestEnv.h"
 
@@ -81,14 +79,6 @@ private:
     std::string m_strDisplay;
 };
 
-bool ApplicationStarts() {
-    CHeadlessHost host;
-    CTatebonApp app(host);
-    const bool bStarts = app.InitInstance(std::nullopt);
-    ResetAppProfile();
-    return bStarts;
-}
-
 struct Match {
     QPoint at;
     double dInk = 0, dAll = 0;  // fractions of the ink pixels and of all that match
@@ -132,10 +122,6 @@ int main() {
     }
     CTempHome home;
     ResetAppProfile();
-    if (!ApplicationStarts()) {
-        std::printf("skipped: the reader application does not start yet\n");
-        return kSkip;
-    }
     WriteProfileInt(u"PAGE", u"NO_ACTION", 1);
     ResetAppProfile();  // written out for the reader to read
 

@@ -11,7 +11,6 @@
 #include "platform/Bitmap.h"
 #include "platform/Png.h"
 #include "platform/Profile.h"
-#include "reader/TatebonApp.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/CliRunner.h"
 #include "tools/tatebon-cli/CliProfile.h"
@@ -23,24 +22,6 @@ namespace {
 std::string Sample() {
     return SourceDir() + "/samples/sample.txt";
 }
-
-// The runs need the application; until it opens a book they are skipped.
-bool AppOpensTheSample() {
-    static const bool bOpens = [] {
-        CTempHome home;
-        ResetAppProfile();
-        bool b = false;
-        {
-            CHeadlessHost host;
-            CTatebonApp app(host);
-            b = app.InitInstance(Sample());
-        }
-        ResetAppProfile();
-        return b;
-    }();
-    return bOpens;
-}
-constexpr const char* kNoApp = "CTatebonApp::InitInstance does not open the sample book yet";
 
 // ---- Script lines ----------------------------------------------------------------
 
@@ -139,10 +120,8 @@ TEST(SessionScriptTest, BadLinesSayWhatWasExpected) {
     }
 }
 
-// Checked against the reader's key names once they are in; reader/Resources.h says
-// which names there are.
+// reader/Resources.h says which names there are.
 TEST(SessionScriptTest, KeysAreNamedAsTheReaderNamesThem) {
-    if (!ParseKeyName("Space")) GTEST_SKIP() << "ParseKeyName does not know key names yet";
     struct Case {
         const char* szName;
         CKeyStroke key;
@@ -249,8 +228,6 @@ TEST(SessionHostTest, MenusAndDialogsTakeTheirAnswers) {
     host.QueueAnswer(GotoAnswer{std::nullopt}, 4);
     const CMenu menu{132, {CMenuItem::Command(32825, u"指定のページへ...")}};
     const unsigned nChosen = host.TrackPopupMenu(menu, {390, 266}, [](CCmdUI&) {});
-    if (host.UnusedAnswers() == 4)
-        GTEST_SKIP() << "the headless host's menus and dialogs do not take answers yet";
     EXPECT_EQ(nChosen, 32825u);
     EXPECT_EQ(host.RunGotoDialog(u"1/22", 1, 22, 1), u" 12 ");
     EXPECT_EQ(host.RunOpenDialog("/b"), "/b/a.txt");
@@ -347,7 +324,6 @@ TEST(CliSessionTest, UnusableBooksAndBadArgumentsEndTheRunBeforeItStarts) {
 }
 
 TEST(CliSessionTest, BadLinesStopAtOnceAndFailuresAtTheEnd) {
-    if (!AppOpensTheSample()) GTEST_SKIP() << kNoApp;
     CTempHome home;
     struct Case {
         const char* szName;
@@ -388,7 +364,6 @@ TEST(CliSessionTest, BadLinesStopAtOnceAndFailuresAtTheEnd) {
 }
 
 TEST(CliSessionTest, ShotIsWhatTheWindowShows) {
-    if (!AppOpensTheSample()) GTEST_SKIP() << kNoApp;
     CTempHome home;
     // Both runs start at the last page, so both lay out the same pages in the same
     // order, after pagination has ended; without the wipe the session's clock stays
@@ -416,7 +391,6 @@ TEST(CliSessionTest, ShotIsWhatTheWindowShows) {
 }
 
 TEST(CliSessionTest, AskedForItWritesTheProfileElseLeavesItAlone) {
-    if (!AppOpensTheSample()) GTEST_SKIP() << kNoApp;
     CTempHome home;
     const std::string own = home.File("own.ini");
     const std::string args = Quote(Sample()) + " --set PAGE/NO_ACTION=1 --profile " + Quote(own);
@@ -482,7 +456,6 @@ void PrintTo(const Transcript& t, std::ostream* os) {
 class CliSessionTranscriptTest : public ::testing::TestWithParam<Transcript> {};
 
 TEST_P(CliSessionTranscriptTest, MatchesTheReviewedTranscript) {
-    if (!AppOpensTheSample()) GTEST_SKIP() << kNoApp;
     const Transcript& t = GetParam();
     CTempHome home;
     WriteBytes(home.File("short.txt"), Sjis("短い本\n作者\n\n本文。\n"));
