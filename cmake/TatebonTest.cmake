@@ -1,5 +1,13 @@
 include(GoogleTest)
 
+# The programs of the tests labelled "threads", so that a ThreadSanitizer build can
+# build only those (target tatebon_thread_tests, made once every test is known).
+function(tatebon_note_thread_test name labels)
+  if("threads" IN_LIST labels)
+    set_property(GLOBAL APPEND PROPERTY TATEBON_THREAD_TEST_PROGRAMS ${name})
+  endif()
+endfunction()
+
 # tatebon_add_test(NAME SOURCES ... LIBS ... [LABELS ...])
 # One GoogleTest program; each test case becomes its own CTest test. Tests run with
 # FONTCONFIG_FILE pointed at the project's own configuration so that font results do
@@ -13,6 +21,7 @@ function(tatebon_add_test name)
   if(T_LABELS)
     set(labels LABELS "${T_LABELS}")
   endif()
+  tatebon_note_thread_test(${name} "${T_LABELS}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES
@@ -35,4 +44,5 @@ function(tatebon_add_program_test name)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  tatebon_note_thread_test(${name} "${T_LABELS}")
 endfunction()

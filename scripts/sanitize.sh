@@ -14,7 +14,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS=suppressions="$TATEBON_ROOT/tests/lsan.supp":print_suppressions=0 \
   ctest --test-dir "$TATEBON_ROOT/build-asan" --output-on-failure -j "$JOBS"
 
-tatebon_build "$TATEBON_ROOT/build-tsan" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTATEBON_SANITIZE=thread -DTATEBON_BUILD_BENCH=OFF
+# Only the programs of the thread tests: the rest would be built for nothing.
+cmake -S "$TATEBON_ROOT" -B "$TATEBON_ROOT/build-tsan" -G Ninja -DTATEBON_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTATEBON_SANITIZE=thread -DTATEBON_BUILD_BENCH=OFF >/dev/null
+cmake --build "$TATEBON_ROOT/build-tsan" --target tatebon_thread_tests
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir "$TATEBON_ROOT/build-tsan" --output-on-failure -j "$JOBS" -L threads
