@@ -498,8 +498,11 @@ TEST(CliSessionTest, AskedForItWritesTheProfileElseLeavesItAlone) {
 // A transcript: tests/tools/data/session/NAME.txt is the script, its first line
 // "# tatebon-cli session ARGS" the command's arguments (a double-quoted word may hold
 // spaces), and NAME.expected the reviewed stdout. @SRC@ stands for the source folder,
-// @HOME@ for the test's home, which holds two books more: short.txt (a single page)
-// and empty.txt (no text). TATEBON_UPDATE_GOLDEN=1 rewrites the expected outputs.
+// @HOME@ for the test's home, which holds books more: short.txt (a single page),
+// empty.txt (no text), and lines.txt and renamed.txt, the same 400 lines of 30 kanji
+// and a line feed (31 code units), a column each while a column holds 30 cells: at
+// 480 x 640 and the default size (grid 29 x 35) page p holds lines 29p to 29p + 28.
+// TATEBON_UPDATE_GOLDEN=1 rewrites the expected outputs.
 struct Transcript {
     const char* szName;
     int nStatus;
@@ -543,6 +546,11 @@ TEST_P(CliSessionTranscriptTest, MatchesTheReviewedTranscript) {
     CTempHome home;
     WriteBytes(home.File("short.txt"), Sjis("短い本\n作者\n\n本文。\n"));
     WriteBytes(home.File("empty.txt"), "");
+    std::string strLines;
+    for (int i = 0; i < 400; ++i)
+        strLines += "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十\n";
+    WriteBytes(home.File("lines.txt"), Sjis(strLines));
+    WriteBytes(home.File("renamed.txt"), Sjis(strLines));
     const std::string strDir = SourceDir() + "/tests/tools/data/session/";
     auto resolve = [&](const std::string& s) {
         return ReplaceAll(ReplaceAll(s, "@SRC@", SourceDir()), "@HOME@", home.Path());
@@ -575,5 +583,14 @@ INSTANTIATE_TEST_SUITE_P(Navigation, CliSessionTranscriptTest,
                                            Transcript{"open_file", 0},
                                            Transcript{"new_and_exit", 0}),
                          [](const auto& p) { return std::string(p.param.szName); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliSessionTranscriptTest,
+    ::testing::Values(Transcript{"settings", 0}, Transcript{"font_sizes", 0},
+                      Transcript{"font_size_default", 0}, Transcript{"font_size_limits", 0},
+                      Transcript{"font_size_largest", 0}, Transcript{"bookmarks", 0},
+                      Transcript{"bookmark_old_profile", 0}, Transcript{"bookmark_beyond", 0},
+                      Transcript{"bookmark_renamed", 0}),
+    [](const auto& p) { return std::string(p.param.szName); });
 
 }  // namespace
