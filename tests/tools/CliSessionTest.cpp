@@ -415,8 +415,9 @@ TEST(CliSessionTest, AskedForItWritesTheProfileElseLeavesItAlone) {
 // A transcript: tests/tools/data/session/NAME.txt is the script, its first line
 // "# tatebon-cli session ARGS" the command's arguments (a double-quoted word may hold
 // spaces), and NAME.expected the reviewed stdout. @SRC@ stands for the source folder,
-// @HOME@ for the test's home, which holds two books more: short.txt (a single page)
-// and empty.txt (no text). TATEBON_UPDATE_GOLDEN=1 rewrites the expected outputs.
+// @HOME@ for the test's home, which holds three books more: short.txt (a single page),
+// empty.txt (no text) and notes.txt (one page with three note references, two of them
+// with their note lines). TATEBON_UPDATE_GOLDEN=1 rewrites the expected outputs.
 struct Transcript {
     const char* szName;
     int nStatus;
@@ -460,6 +461,8 @@ TEST_P(CliSessionTranscriptTest, MatchesTheReviewedTranscript) {
     CTempHome home;
     WriteBytes(home.File("short.txt"), Sjis("短い本\n作者\n\n本文。\n"));
     WriteBytes(home.File("empty.txt"), "");
+    WriteBytes(home.File("notes.txt"), Sjis("注の本\r\n作者\r\n本文（※1）と（※2）と（※9）。\r\n"
+                                            "※1　一つ目の注\r\n※2　二つ目の注\r\n"));
     const std::string strDir = SourceDir() + "/tests/tools/data/session/";
     auto resolve = [&](const std::string& s) {
         return ReplaceAll(ReplaceAll(s, "@SRC@", SourceDir()), "@HOME@", home.Path());
@@ -490,7 +493,7 @@ INSTANTIATE_TEST_SUITE_P(Navigation, CliSessionTranscriptTest,
                                            Transcript{"one_page", 0}, Transcript{"empty_text", 0},
                                            Transcript{"no_book", 0}, Transcript{"reopen_last", 0},
                                            Transcript{"open_file", 0},
-                                           Transcript{"new_and_exit", 0}),
+                                           Transcript{"new_and_exit", 0}, Transcript{"notes", 0}),
                          [](const auto& p) { return std::string(p.param.szName); });
 
 }  // namespace
