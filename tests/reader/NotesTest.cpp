@@ -204,6 +204,23 @@ TEST_F(NotesTest, TheSameKeyTwiceShowsTheSameLine) {
                                                  "PopupMenu 133 320 22", strDialog}));
 }
 
+// Two keys alike in their first 30 characters read alike in the popup, but each finds
+// its own line.
+TEST_F(NotesTest, TheItemTextIsCutButTheSearchUsesTheWholeKey) {
+    const std::string s30 = "※長い注の見出しは三十文字を越えるとそこで切られて省略記号が";
+    ASSERT_EQ(U16(s30).size(), 30u);
+    StartBook("本\r\n作者\r\n（" + s30 + "甲）（" + s30 + "乙）\r\n" + s30 + "甲　甲の注\r\n" +
+              s30 + "乙　乙の注\r\n");
+    m_pHost->QueueMenuAnswer(32800);
+    Run(ID_SHOW_NOTE_MENU);
+    ASSERT_EQ(m_pMenus->m_menus.size(), 1u);
+    const std::vector<CMenuItem>& items = m_pMenus->m_menus[0].items;
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].strText, U16(s30) + u"…");
+    EXPECT_EQ(items[1].strText, U16(s30) + u"…");
+    EXPECT_EQ(Asked().back(), std::string(kDialogAt) + s30 + "乙　乙の注");
+}
+
 TEST_F(NotesTest, RubyInAKeyIsSearchedAsWritten) {
     CTatebonView& view =
         StartBook("本\r\n作者\r\n本文（※注《ちゅう》）。\r\n※注《ちゅう》　説明\r\n");
