@@ -98,6 +98,7 @@ protected:
         m_pHost = std::move(pHost);
         m_pView = std::make_unique<CTatebonView>(*m_pHost, m_doc);
         m_pView->SetPowerSource(std::make_unique<CFixedPowerSource>());
+        m_route = CCommandRoute();  // the last view's table went with it
         m_route.Append(&m_pView->Commands());
         m_pView->SetCommandRoute(&m_route);
         m_pHost->SetCommandHandler([this](unsigned nId) { m_route.Execute(nId); });
