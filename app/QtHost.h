@@ -121,6 +121,8 @@ public:
                                                 int nValue) override;
     void Raise() override;
     void CloseMainWindow() override;
+    // app/NoteDlg.cpp.
+    void RunNoteDialog(std::u16string_view strText, const CRect& rc) override;
 
     // For the widget.
     void PaintWidget(QPainter& painter, const QRegion& rgn);

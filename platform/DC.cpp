@@ -35,6 +35,13 @@ std::vector<std::u16string> EnumFontFamilies() {
     return ListFontFamilies();
 }
 
+std::optional<CFontFileInfo> MatchPointFont(int nPointSize, std::u16string_view face) {
+    const int nEm = EmPixelsForPointSize(nPointSize);
+    auto file = FontFileForName(face);
+    if (nEm <= 0 || !file) return std::nullopt;
+    return CFontFileInfo{std::move(file->first), file->second, nEm};
+}
+
 namespace {
 
 // UTF-16 to code points; a lone surrogate becomes U+FFFD.

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,6 +139,17 @@ private:
 // The installed font families, each once, sorted: the families fc-list gives, each
 // by its first name ("DejaVu Sans,DejaVu Sans Condensed" counts as "DejaVu Sans").
 std::vector<std::u16string> EnumFontFamilies();
+
+// What CFont::CreatePointFont(nPointSize, face) draws with, for a toolkit that loads
+// the same font itself: the file of fontconfig's match with Japanese as the language
+// (or of the Japanese font standing in) and the em in whole pixels. None when
+// CreatePointFont would fail.
+struct CFontFileInfo {
+    std::string strPath;
+    int nIndex = 0;  // the face within the file
+    int nEmPixels = 0;
+};
+std::optional<CFontFileInfo> MatchPointFont(int nPointSize, std::u16string_view face);
 
 // Forgets every rendered glyph (font matches and faces stay), so that the next text
 // rasterises afresh. For benchmarks and tests; safe at any time from any thread.

@@ -171,6 +171,7 @@ public:
 
     std::shared_ptr<CFontFace> Find(std::u16string_view strName, int nEm);
     std::vector<std::u16string> Families();
+    std::optional<FontFile> FileFor(std::u16string_view strName);
     void ClearGlyphs();
 
 private:
@@ -273,6 +274,12 @@ std::shared_ptr<CFontFace> CFontCache::Find(std::u16string_view strName, int nEm
     return it->second;
 }
 
+std::optional<FontFile> CFontCache::FileFor(std::u16string_view strName) {
+    std::lock_guard lock(m_mutex);
+    const std::optional<FontFile>& main = MatchCached(std::u16string(strName));
+    return main ? main : Fallback();
+}
+
 std::vector<std::u16string> CFontCache::Families() {
     std::lock_guard lock(m_mutex);
     FcPattern* pPattern = FcPatternCreate();
@@ -308,6 +315,12 @@ int EmPixelsForPointSize(int nTenths) {
 std::shared_ptr<CFontFace> FindFontFace(std::u16string_view strName, int nEmPixels) {
     if (nEmPixels <= 0) return nullptr;
     return CFontCache::Instance().Find(strName, nEmPixels);
+}
+
+std::optional<std::pair<std::string, int>> FontFileForName(std::u16string_view strName) {
+    const std::optional<FontFile> file = CFontCache::Instance().FileFor(strName);
+    if (!file) return std::nullopt;
+    return std::pair{file->strPath, file->nIndex};
 }
 
 std::vector<std::u16string> ListFontFamilies() {

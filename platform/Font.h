@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Fonts behind CFont, private to platform/. Face names go through fontconfig with
@@ -65,6 +67,10 @@ int EmPixelsForPointSize(int nTenths);
 
 // The face for that name and em size; null when fontconfig offers no usable font.
 std::shared_ptr<CFontFace> FindFontFace(std::u16string_view strName, int nEmPixels);
+
+// The file (path, face index) fontconfig matches for the name, else the Japanese font
+// that stands in; none when there is neither.
+std::optional<std::pair<std::string, int>> FontFileForName(std::u16string_view strName);
 
 // The first name of every font family fontconfig lists, each once, sorted.
 std::vector<std::u16string> ListFontFamilies();

@@ -66,6 +66,12 @@ void CHeadlessHost::CloseMainWindow() {
     m_bClosed = true;
 }
 
+void CHeadlessHost::RunNoteDialog(std::u16string_view strText, const CRect& rc) {
+    AddRecord("NoteDialog " + std::to_string(rc.left) + " " + std::to_string(rc.top) + " " +
+                  std::to_string(rc.right) + " " + std::to_string(rc.bottom),
+              strText);
+}
+
 void CHeadlessHost::QueueMenuAnswer(unsigned nId) {
     m_menuAnswers.push_back(nId);
 }

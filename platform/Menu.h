@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The state a command's update handler gives its menu item (or accelerator, or posted
@@ -16,6 +17,16 @@ struct CCmdUI {
     void SetCheck(bool b = true) { bChecked = b; }
     void SetText(std::u16string s) { strText = std::move(s); }
 };
+
+// A menu text shows "&" before its access key; a literal "&" is doubled.
+inline std::u16string MenuLiteral(std::u16string_view strText) {
+    std::u16string strOut;
+    for (char16_t ch : strText) {
+        if (ch == u'&') strOut += u'&';
+        strOut += ch;
+    }
+    return strOut;
+}
 
 // A menu as data: built from the program's tables or at run time, shown by the host.
 // An item is a command (id, text), a separator, or a submenu (text, items).

@@ -121,6 +121,14 @@ public:
     // Where the commands posted with PostCommand go (the application's routing); empty
     // drops them.
     virtual void SetCommandHandler(std::function<void(unsigned)> fn) = 0;
+
+    // The note dialog, modal, over rc (device coordinates; the reader gives the lower
+    // half of the view window): no caption, the default button "注釈を閉じる" across the
+    // top, below it the note in a read-only box with a vertical scroll bar, shown from
+    // its first character with nothing selected. Returns once it is closed. A host
+    // that shows the device turned puts it over the same share of the view as the
+    // reader sees it (there, the lower half of the landscape window).
+    virtual void RunNoteDialog(std::u16string_view strText, const CRect& rc) = 0;
 };
 
 // A window that exists only in memory. The window surface starts black and all
@@ -146,7 +154,8 @@ public:
 // "TitlePopup 2 627 478 640 TEXT", "TimedMessage TEXT", "MessageBox question yesno TEXT"
 // (icon question, information, warning or none; buttons ok, okcancel or yesno),
 // "PopupMenu 132 30 30" (the menu's resource id, 0 for one built at run time, and the
-// point), "OpenDialog FOLDER", "GotoDialog LABEL", "Raise", "CloseMainWindow".
+// point), "OpenDialog FOLDER", "GotoDialog LABEL", "Raise", "CloseMainWindow",
+// "NoteDialog 0 320 480 640 TEXT" (the note dialog returns at once, as if closed).
 // A queued menu answer is chosen only when, after the update of every command item, it
 // is an enabled command item of the menu or of one of its submenus; otherwise nothing
 // is chosen.
@@ -186,6 +195,7 @@ public:
                                                 int nValue) override;
     void Raise() override;
     void CloseMainWindow() override;
+    void RunNoteDialog(std::u16string_view strText, const CRect& rc) override;
 
     // Runs posted messages, paints and due ticks until none is left.
     void PumpMessages();

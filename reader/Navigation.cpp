@@ -88,9 +88,10 @@ void CTatebonView::OnKeyDown(unsigned nVirtKey) {
             OnPrevPage();
             break;
         case VK_UP:
-            // FIXME: a page with notes (m_notes) opens the footnote command (32798) here
-            // once it exists.
-            OnPrevPage();
+            if (!m_notes.empty())
+                ShowNoteMenu();
+            else
+                OnPrevPage();
             break;
         default:
             break;

@@ -165,6 +165,13 @@ CMenu F5Menu() {
     return {140, {Cmd(ID_F5MENU, u"F5MENU")}};
 }
 
+CMenu FootnoteMenu() {
+    std::vector<Item> items;
+    for (unsigned nId = ID_SHOW_NOTE_FIRST; nId <= ID_SHOW_NOTE_LAST; ++nId)
+        items.push_back(Cmd(nId, u"K00"));
+    return {133, std::move(items)};
+}
+
 std::optional<unsigned> LookupAccelerator(const CKeyStroke& key) {
     for (const Accelerator& a : kAccelerators)
         if (a.key == key) return a.nId;

@@ -37,6 +37,9 @@ std::optional<CKeyStroke> ParseKeyName(std::string_view name);
 CMenu MainMenu();
 CMenu PageControlMenu();
 CMenu F5Menu();
+// Menu 133's popup: ten placeholders "K00" with the ids 32799..32808, which the
+// footnote command replaces by the page's notes.
+CMenu FootnoteMenu();
 
 // Accelerator table 128: the command a key stroke stands for, if any.
 std::optional<unsigned> LookupAccelerator(const CKeyStroke& key);
@@ -58,4 +61,13 @@ enum : unsigned {
     ID_FILE_MRU_FIRST = 57616,  // ..57619
     ID_APP_ABOUT = 57664,
     ID_APP_EXIT = 57665,
+};
+
+// The notes' commands and the book's title and author in the menus.
+enum : unsigned {
+    ID_BOOK_TITLE = 32789,
+    ID_BOOK_AUTHOR = 32790,
+    ID_SHOW_NOTE_MENU = 32798,
+    ID_SHOW_NOTE_FIRST = 32799,  // ..32808, one per note of the page
+    ID_SHOW_NOTE_LAST = 32808,
 };

@@ -37,16 +37,6 @@ std::string FolderOfLastChoice(const std::string& strLast) {
     return strLast.substr(0, nSlash);
 }
 
-// A menu text shows "&" before its access key; a literal "&" is doubled.
-std::u16string MenuLiteral(std::u16string_view strText) {
-    std::u16string strOut;
-    for (char16_t ch : strText) {
-        if (ch == u'&') strOut += u'&';
-        strOut += ch;
-    }
-    return strOut;
-}
-
 std::u16string RecentFileText(int i, const std::string& strPath) {
     return u"&" + Utf8ToUtf16(std::to_string(i + 1)) + u" " +
            MenuLiteral(Utf8ToUtf16(FileNameOf(strPath)));

@@ -23,6 +23,7 @@ CTatebonView::CTatebonView(IViewHost& host, CTatebonDoc& doc) : CPageView(host, 
     AddNavigationCommands();
     AddBookmarkCommands();
     AddSettingCommands();
+    AddNoteCommands();
     m_host.Attach(this);
 }
 

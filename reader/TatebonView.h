@@ -75,6 +75,15 @@ public:
     // kMinBodySize..kMaxBodySize does nothing.
     void StepFontSize(int nStep);
     static constexpr int kMinBodySize = 60, kMaxBodySize = 300;
+    // ---- Notes (Notes.cpp) --------------------------------------------------------
+    // The footnote command (also the Up arrow on a page with notes): nothing without
+    // notes; one note is shown at once; more are offered in a popup (menu 133) at
+    // (2W / 3, 22), whose choice is posted through the routing.
+    void ShowNoteMenu();
+    // Note i of the page: the line of the text that begins with its key, in the note
+    // dialog over the lower half of the view window, or a box when no line does; then
+    // input is blocked. Nothing for an index past the page's notes.
+    void ShowNote(int i);
 
 private:
     void AddBookmarkCommands();
@@ -84,6 +93,8 @@ private:
     // The book's title and author along the bottom of the view window for a while.
     void ShowTitlePopup();
     void AddNavigationCommands();
+    // 32798, 32799..32808, and the disabled title and author items 32789, 32790.
+    void AddNoteCommands();
     // The document's last page, 0 for an empty text.
     int LastPageIndex() const;
     // Without rotation the screen is cut into thirds; turned, into halves.

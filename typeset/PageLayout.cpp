@@ -57,9 +57,13 @@ struct CTypesetter::LayoutSink {
     }
     void Place(char16_t ch, int c, int k) {
         if (ch == u'（' && notes.size() < kNoteLimit && doc.NextIs(u'※'))
-            if (auto key = PeekNoteKey(doc)) notes.push_back(std::move(*key));
+            if (auto key = PeekNoteKey(doc); key && !IsGaiji(*key))
+                notes.push_back(std::move(*key));
         ts.DrawBodyGlyph(dc, c, k, ch);
     }
+    // ※［＃…］ describes a character the font lacks: in parentheses it is no note, and
+    // real books have far more of these than notes.
+    static bool IsGaiji(std::u16string_view key) { return key.starts_with(u"※［＃"); }
     void Hang(char16_t ch, int c, int nRow) { ts.DrawBodyGlyph(dc, c, nRow, ch); }
     void RubyMet() {
         ts.m_bRubySeen = true;

@@ -78,7 +78,8 @@ public:
     // keep-last-line before its last column. A grid that would never advance (C = 1
     // with keep-last-line) is drawn but records nothing; a grid without columns or rows,
     // or a page outside the page-start table, draws nothing. m_strPageNote and notes
-    // are emptied first in every case.
+    // are emptied first in every case. A ※［＃…］ in parentheses describes a character
+    // and is not a note.
     void LayoutPage(CDC& dc, CTatebonDoc& doc, int nPage, std::vector<std::u16string>& notes,
                     bool bPrefetch, std::atomic<int>* pRenderProgress);
 

@@ -77,17 +77,21 @@ TEST(HeadlessHostTest, RecordsEachRequestAsOneEscapedLine) {
     host.MessageBox(u"C:\\本\r\n削除しますか？\n", MB_YESNO | MB_ICONQUESTION);
     host.MessageBox(u"", MB_OK);
     host.RunTimedMessage(u"読了\\済");
+    const int64_t nBeforeNote = host.Now();
+    host.RunNoteDialog(u"※1　注\\\r\n", {0, 320, 480, 640});
+    EXPECT_EQ(host.Now(), nBeforeNote);  // closed at once
     // None of these is a request that the record keeps.
     host.Invalidate();
     host.Present({0, 0, 10, 10});
     host.Sleep(5);
     (void)host.GetWindowDC();
     (void)host.GetLocalTime();
-    EXPECT_EQ(host.Record(),
-              (Lines{"PostMessage 5121 7 -3", "PostCommand 57616", "SetTimer 1000 2000",
-                     "KillTimer 198", "TitlePopup 2 627 478 640 吾輩は猫である・夏目漱石",
-                     "MessageBox question yesno C:\\\\本\\r\\n削除しますか？\\n",
-                     "MessageBox none ok ", "TimedMessage 読了\\\\済"}));
+    EXPECT_EQ(
+        host.Record(),
+        (Lines{"PostMessage 5121 7 -3", "PostCommand 57616", "SetTimer 1000 2000", "KillTimer 198",
+               "TitlePopup 2 627 478 640 吾輩は猫である・夏目漱石",
+               "MessageBox question yesno C:\\\\本\\r\\n削除しますか？\\n", "MessageBox none ok ",
+               "TimedMessage 読了\\\\済", "NoteDialog 0 320 480 640 ※1　注\\\\\\r\\n"}));
 }
 
 TEST(HeadlessHostTest, MessagesRunInOrderWithThosePostedMeanwhileInTheSamePump) {

@@ -342,7 +342,7 @@ TEST_F(NavigationTest, PageMenuShowsAtItsZoneOrTheCornerAndPostsTheChoice) {
     EXPECT_FALSE(first.states[1].bEnabled);  // at page 0
     EXPECT_TRUE(first.states[2].bEnabled);
     EXPECT_EQ(first.states[3].nId, 32798u);
-    EXPECT_FALSE(first.states[3].bEnabled);  // no table has it
+    EXPECT_FALSE(first.states[3].bEnabled);  // no notes on the page
     EXPECT_EQ(Count("PostCommand 32771"), 1);
 
     m_pHost->ClearRecord();

@@ -67,6 +67,7 @@ public:
     void Raise() override {}
     void CloseMainWindow() override {}
     void SetCommandHandler(std::function<void(unsigned)>) override {}
+    void RunNoteDialog(std::u16string_view, const CRect&) override {}
 
     CBitmap surface;
     CLocalTime time;

@@ -499,7 +499,8 @@ TEST(CliSessionTest, AskedForItWritesTheProfileElseLeavesItAlone) {
 // "# tatebon-cli session ARGS" the command's arguments (a double-quoted word may hold
 // spaces), and NAME.expected the reviewed stdout. @SRC@ stands for the source folder,
 // @HOME@ for the test's home, which holds books more: short.txt (a single page),
-// empty.txt (no text), and lines.txt and renamed.txt, the same 400 lines of 30 kanji
+// empty.txt (no text), notes.txt (one page with three note references, two of them
+// with their note lines), and lines.txt and renamed.txt, the same 400 lines of 30 kanji
 // and a line feed (31 code units), a column each while a column holds 30 cells: at
 // 480 x 640 and the default size (grid 29 x 35) page p holds lines 29p to 29p + 28.
 // TATEBON_UPDATE_GOLDEN=1 rewrites the expected outputs.
@@ -551,6 +552,8 @@ TEST_P(CliSessionTranscriptTest, MatchesTheReviewedTranscript) {
         strLines += "一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十\n";
     WriteBytes(home.File("lines.txt"), Sjis(strLines));
     WriteBytes(home.File("renamed.txt"), Sjis(strLines));
+    WriteBytes(home.File("notes.txt"), Sjis("注の本\r\n作者\r\n本文（※1）と（※2）と（※9）。\r\n"
+                                            "※1　一つ目の注\r\n※2　二つ目の注\r\n"));
     const std::string strDir = SourceDir() + "/tests/tools/data/session/";
     auto resolve = [&](const std::string& s) {
         return ReplaceAll(ReplaceAll(s, "@SRC@", SourceDir()), "@HOME@", home.Path());
@@ -581,7 +584,7 @@ INSTANTIATE_TEST_SUITE_P(Navigation, CliSessionTranscriptTest,
                                            Transcript{"one_page", 0}, Transcript{"empty_text", 0},
                                            Transcript{"no_book", 0}, Transcript{"reopen_last", 0},
                                            Transcript{"open_file", 0},
-                                           Transcript{"new_and_exit", 0}),
+                                           Transcript{"new_and_exit", 0}, Transcript{"notes", 0}),
                          [](const auto& p) { return std::string(p.param.szName); });
 
 INSTANTIATE_TEST_SUITE_P(

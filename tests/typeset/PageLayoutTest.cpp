@@ -171,7 +171,16 @@ INSTANTIATE_TEST_SUITE_P(
         NoteCase{"NotInsideRuby", u"漢《（※るび）》（※本）", false, {u"※本"}},
         NoteCase{"NotInsideHiddenAnnotation", u"［＃（※注）］（※本）", true, {u"※本"}},
         NoteCase{"InsideShownAnnotation", u"［＃（※注）］", false, {u"※注"}},
-        NoteCase{"OnlyParenWithMarkStartsANote", u"（注）（※）", false, {u"※"}}),
+        NoteCase{"OnlyParenWithMarkStartsANote", u"（注）（※）", false, {u"※"}},
+        // A character description in parentheses is no note, shown or hidden; one
+        // inside a note's key is part of it.
+        NoteCase{"GaijiIsNoNote", u"（※［＃「木＋越」、第3水準1-85-60］）（※一）", false, {u"※一"}},
+        NoteCase{"HiddenGaijiIsNoNote", u"（※［＃二の字点、1-2-22］）（※一）", true, {u"※一"}},
+        NoteCase{"GaijiInsideAKey",
+                 u"（※注※［＃二の字点、1-2-22］）",
+                 false,
+                 {u"※注※［＃二の字点、1-2-22］"}},
+        NoteCase{"RubyInAKeyStaysInIt", u"（※注《ちゅう》）", false, {u"※注《ちゅう》"}}),
     [](const auto& p) { return std::string(p.param.szName); });
 
 TEST_F(PageLayoutTest, KeepLastLineRecordsTheLastColumnAndStillDrawsIt) {

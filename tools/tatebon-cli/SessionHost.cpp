@@ -79,3 +79,10 @@ int CSessionHost::MessageBox(std::u16string_view strText, unsigned nType) {
     Print(std::string("box ") + MessageBoxIconName(nType) + " " + EscapeRecordText(strText));
     return Answered(kBox, [&] { return CHeadlessHost::MessageBox(strText, nType); });
 }
+
+void CSessionHost::RunNoteDialog(std::u16string_view strText, const CRect& rc) {
+    Print("note " + std::to_string(rc.left) + " " + std::to_string(rc.top) + " " +
+          std::to_string(rc.right) + " " + std::to_string(rc.bottom) + " " +
+          EscapeRecordText(strText));
+    CHeadlessHost::RunNoteDialog(strText, rc);
+}

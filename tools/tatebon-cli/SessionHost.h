@@ -19,6 +19,7 @@
 //   goto LABEL     the go-to-page dialog
 //   open FOLDER    the file-open dialog ("open" alone: no folder given)
 //   box ICON TEXT  a message box; ICON question, information, warning or none
+//   note L T R B TEXT  the note dialog over that device rectangle; it closes at once
 //
 // Texts are escaped as the host's record escapes them.
 class CSessionHost : public CHeadlessHost {
@@ -38,6 +39,7 @@ public:
     std::optional<std::u16string> RunGotoDialog(std::u16string_view strLabel, int nFirst, int nLast,
                                                 int nValue) override;
     int MessageBox(std::u16string_view strText, unsigned nType) override;
+    void RunNoteDialog(std::u16string_view strText, const CRect& rc) override;
 
 private:
     // Indexes of m_lines, in the order of SessionAnswer's alternatives.
