@@ -10,7 +10,8 @@ class IViewHost;
 
 // The view's private messages.
 enum : unsigned {
-    WM_REFORMAT = 0x1401,   // lay the book out again; lParam 0 restores the reading position
+    WM_REFORMAT = 0x1401,   // lay the book out again; lParam 0 restores the reading
+                            // position, any other keeps the text on the screen
     WM_PAGE_MENU = 0x1402,  // the page-control menu
 };
 // Input messages the window sends the view: a tap (lParam = x | y << 16, device
@@ -36,9 +37,11 @@ public:
     void OnUpdate(int nHint) override;
 
     // ---- Re-layout (Relayout.cpp) -------------------------------------------------
-    // Waits for an idle renderer, computes the grid, chooses the page (lParam 0: the
-    // stored reading position), restarts pagination and waits for the pages around it,
-    // shows the title popup, forgets the cached images and shows the page.
+    // Waits for an idle renderer, computes the grid, restarts pagination and waits for
+    // the page to show and the two after it: the page now holding the text of the
+    // stored reading position (lParam 0) or of the current page (any other), or, where
+    // that text is not known, the stored or current page number, clamped to the book.
+    // Then shows the title popup, forgets the cached images and shows the page.
     intptr_t OnReformat(uintptr_t wParam, intptr_t lParam);
     // The re-layouts this view has run.
     int ReformatCount() const { return m_nReformats; }
