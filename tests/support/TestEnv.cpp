@@ -27,10 +27,12 @@ CTempHome::CTempHome() {
     m_strPath = tmpl;
     std::filesystem::create_directories(ConfigHome());
     std::filesystem::create_directories(Documents());
+    std::filesystem::create_directories(DataHome());
     if (mkdir(RuntimeDir().c_str(), 0700) != 0 || chmod(RuntimeDir().c_str(), 0700) != 0)
         throw std::runtime_error("cannot make the runtime folder");
     const std::pair<const char*, std::string> vars[] = {{"HOME", m_strPath},
                                                         {"XDG_CONFIG_HOME", ConfigHome()},
+                                                        {"XDG_DATA_HOME", DataHome()},
                                                         {"XDG_DOCUMENTS_DIR", Documents()},
                                                         {"XDG_RUNTIME_DIR", RuntimeDir()}};
     for (const auto& [name, value] : vars) {
