@@ -33,6 +33,19 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
+// Root passes every permission check. A test about permissions calls this first: as
+// root it runs this very test again in a child process made nobody (setpriv, no
+// capabilities) and returns the child's exit status and output, and the test only
+// checks those; in that child, or when not root, it returns nullopt and the test runs
+// here. A child that is still root fails.
+struct ChildRun {
+    int nStatus = -1;
+    std::string strOutput;
+    // Exit status 0 and gtest's line for one passed test.
+    bool Passed() const;
+};
+std::optional<ChildRun> RerunUnprivileged();
+
 // Writes bytes to a file, replacing it.
 void WriteBytes(const std::string& strPath, std::string_view bytes);
 std::string ReadBytes(const std::string& strPath);
