@@ -266,14 +266,16 @@ std::variant<Undone, Refusal> Undo(std::string_view bytes, std::string_view strP
 }
 
 std::variant<std::string, std::string> DesktopEntry(std::string_view strProgram) {
+    using Result = std::variant<std::string, std::string>;
     if (FirstNonText(strProgram) != std::string_view::npos)
-        return std::variant<std::string, std::string>(std::in_place_index<1>,
-                                                      "the program's path is not UTF-8");
+        return Result(std::in_place_index<1>, "the program's path is not UTF-8");
     std::string strArg;
+    bool bReserved = strProgram.empty();
     for (char c : strProgram) {
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            return std::variant<std::string, std::string>(
-                std::in_place_index<1>, "the program's path holds a control character");
+            return Result(std::in_place_index<1>, "the program's path holds a control character");
+        if (std::string_view(" \t\n\"'\\><~|&;$*?#()`=").find(c) != std::string_view::npos)
+            bReserved = true;
         // Quoting first; then the string value's own escape doubles every backslash.
         if (c == '"' || c == '`' || c == '$' || c == '\\') strArg += "\\\\";
         if (c == '\\') {
@@ -284,9 +286,12 @@ std::variant<std::string, std::string> DesktopEntry(std::string_view strProgram)
             strArg += c;
         }
     }
-    return std::variant<std::string, std::string>(
-        std::in_place_index<0>, "[Desktop Entry]\nType=Application\nName=Tatebon\nExec=\"" +
-                                    strArg + "\" %f\nMimeType=text/plain;\nTerminal=false\n");
+    // Quoted only where it must be: xdg-mime's own lookup takes the first word of Exec
+    // as it stands, quotes and all, and would not find a quoted program.
+    if (bReserved) strArg = "\"" + strArg + "\"";
+    return Result(std::in_place_index<0>,
+                  "[Desktop Entry]\nType=Application\nName=Tatebon\nExec=" + strArg +
+                      " %f\nMimeType=text/plain;\nTerminal=false\n");
 }
 
 // ---- Files ---------------------------------------------------------------------------

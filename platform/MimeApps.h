@@ -67,7 +67,9 @@ std::variant<Undone, Refusal> Undo(std::string_view bytes, std::string_view strP
                                    unsigned nMade);
 
 // The desktop entry that starts strProgram with the file: Exec="PROGRAM" %f, escaped by
-// the Desktop Entry rules (quoting, then the string value's backslashes, % as %%).
+// the Desktop Entry rules (quoting, then the string value's backslashes, % as %%); a
+// path without a character the rules reserve (space, quotes, \, $, ;, = ...) goes
+// unquoted, Exec=PROGRAM %f, which every reader of the format, xdg-mime included, takes.
 // Refused, with the reason, when the path is not UTF-8 or holds a control character.
 std::variant<std::string, std::string> DesktopEntry(std::string_view strProgram);
 

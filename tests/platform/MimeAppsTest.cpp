@@ -186,6 +186,11 @@ TEST(MimeAppsTest, TheDesktopEntryQuotesTheProgramTwice) {
     EXPECT_EQ(std::get<0>(DesktopEntry("/usr/bin/読む`")),
               "[Desktop Entry]\nType=Application\nName=Tatebon\nExec=\"/usr/bin/読む\\\\`\" %f\n"
               "MimeType=text/plain;\nTerminal=false\n");
+    // Nothing reserved: no quotes, which xdg-mime's lookup needs.
+    EXPECT_EQ(
+        std::get<0>(DesktopEntry("/usr/lib/tatebon-1.0/tatebon%")),
+        "[Desktop Entry]\nType=Application\nName=Tatebon\nExec=/usr/lib/tatebon-1.0/tatebon%% "
+        "%f\nMimeType=text/plain;\nTerminal=false\n");
     for (const char* sz : {"/a\nb", "/a\tb", "/a\x7f", "/a\xff"})
         EXPECT_EQ(DesktopEntry(sz).index(), 1u) << sz;
 }
