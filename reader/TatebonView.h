@@ -39,6 +39,8 @@ public:
     // stored reading position), restarts pagination and waits for the pages around it,
     // shows the title popup, forgets the cached images and shows the page.
     intptr_t OnReformat(uintptr_t wParam, intptr_t lParam);
+    // The re-layouts this view has run.
+    int ReformatCount() const { return m_nReformats; }
 
     // ---- Navigation (Navigation.cpp) ----------------------------------------------
     // The view's command table (page commands, go-to page, the page menu), and the
@@ -91,4 +93,5 @@ private:
 
     CCommandTable m_commands;
     const CCommandRoute* m_pRoute = nullptr;
+    int m_nReformats = 0;
 };
