@@ -493,13 +493,48 @@ TEST(CliSessionTest, AskedForItWritesTheProfileElseLeavesItAlone) {
     EXPECT_EQ(CProfileStore(own, false).GetInt(u"Cur", u"sample.txt", -1), 3);
 }
 
+TEST(CliSessionTest, TheAssociationChangesTheFilesOnlyWithAWrittenProfile) {
+    CTempHome home;
+    const std::string strList = home.ConfigHome() + "/mimeapps.list";
+    const std::string strEntry = home.DataHome() + "/applications/tatebon.desktop";
+    const std::string strBefore = "[Default Applications]\r\ntext/plain=gedit.desktop;\r\n";
+    WriteBytes(strList, strBefore);
+    const std::string strAssociate = "answer box yes\nmenu 32826\n";
+
+    RunResult r = RunSession(Quote(Sample()), strAssociate, home);
+    EXPECT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(r.strErr, "tatebon: the association needs a written profile (--write-profile)\n");
+    EXPECT_EQ(ReadBytes(strList), strBefore);
+    EXPECT_FALSE(std::filesystem::exists(strEntry));
+
+    r = RunSession(Quote(Sample()) + " --write-profile", strAssociate, home);
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(ReadBytes(strList), "[Default Applications]\r\ntext/plain=tatebon.desktop\r\n");
+    // The entry starts the program that ran: tatebon-cli here.
+    const std::string strProgram =
+        std::filesystem::canonical(BinaryDir() + "/tools/tatebon-cli").string();
+    EXPECT_NE(ReadBytes(strEntry).find("Exec=" + strProgram + " %f\n"), std::string::npos)
+        << ReadBytes(strEntry);
+    EXPECT_EQ(CProfileStore(ProfilePath(u"Rinza", u"Tatebon"), false).GetInt(u"FILE", u"TXT", -1),
+              1);
+
+    r = RunSession(Quote(Sample()) + " --write-profile", strAssociate, home);
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(ReadBytes(strList), strBefore);
+    EXPECT_FALSE(std::filesystem::exists(strEntry));
+    EXPECT_EQ(CProfileStore(ProfilePath(u"Rinza", u"Tatebon"), false).GetInt(u"FILE", u"TXT", -1),
+              0);
+}
+
 // ---- Transcripts -----------------------------------------------------------------
 
 // A transcript: tests/tools/data/session/NAME.txt is the script, its first line
 // "# tatebon-cli session ARGS" the command's arguments (a double-quoted word may hold
 // spaces), and NAME.expected the reviewed stdout. @SRC@ stands for the source folder,
-// @HOME@ for the test's home, which holds two books more: short.txt (a single page)
-// and empty.txt (no text). TATEBON_UPDATE_GOLDEN=1 rewrites the expected outputs.
+// @HOME@ for the test's home, which holds three books more: short.txt (a single page),
+// empty.txt (no text) and finished.txt (a copy of the sample, to rename or delete), and
+// a mimeapps.list naming gedit.desktop for text/plain. TATEBON_UPDATE_GOLDEN=1 rewrites the
+// expected outputs.
 struct Transcript {
     const char* szName;
     int nStatus;
@@ -543,6 +578,9 @@ TEST_P(CliSessionTranscriptTest, MatchesTheReviewedTranscript) {
     CTempHome home;
     WriteBytes(home.File("short.txt"), Sjis("短い本\n作者\n\n本文。\n"));
     WriteBytes(home.File("empty.txt"), "");
+    WriteBytes(home.File("finished.txt"), ReadBytes(Sample()));
+    WriteBytes(home.ConfigHome() + "/mimeapps.list",
+               "[Default Applications]\ntext/plain=gedit.desktop;\n");
     const std::string strDir = SourceDir() + "/tests/tools/data/session/";
     auto resolve = [&](const std::string& s) {
         return ReplaceAll(ReplaceAll(s, "@SRC@", SourceDir()), "@HOME@", home.Path());
@@ -574,6 +612,12 @@ INSTANTIATE_TEST_SUITE_P(Navigation, CliSessionTranscriptTest,
                                            Transcript{"no_book", 0}, Transcript{"reopen_last", 0},
                                            Transcript{"open_file", 0},
                                            Transcript{"new_and_exit", 0}),
+                         [](const auto& p) { return std::string(p.param.szName); });
+
+INSTANTIATE_TEST_SUITE_P(Finishing, CliSessionTranscriptTest,
+                         ::testing::Values(Transcript{"finished_rename", 0},
+                                           Transcript{"finished_delete", 0},
+                                           Transcript{"associate", 0}),
                          [](const auto& p) { return std::string(p.param.szName); });
 
 }  // namespace
