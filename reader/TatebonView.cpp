@@ -24,6 +24,8 @@ CTatebonView::CTatebonView(IViewHost& host, CTatebonDoc& doc) : CPageView(host, 
     AddBookmarkCommands();
     AddSettingCommands();
     AddNoteCommands();
+    AddFinishedReadingCommands();
+    AddAssociationCommands();
     m_host.Attach(this);
 }
 

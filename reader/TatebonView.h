@@ -92,6 +92,28 @@ private:
     void AddBookmarkCommands();
     void AddSettingCommands();
     void SetFontSize(int nBody, int nRuby);
+    // ---- Finished reading (FinishedReading.cpp) -------------------------------------
+    // 32788: gives the book's file the name 読了 + its name; 32787: deletes it. Each
+    // asks first and, once the file is done with, empties the view: page 0 of no book.
+    void OnFinishedReading();
+    void OnDeleteFile();
+
+    // ---- The text-file association (Association.cpp) ----------------------------------
+    // 32826: makes the reader the desktop's default for text files, or puts back what
+    // was there before.
+    void OnAssociate();
+
+private:
+    void AddFinishedReadingCommands();
+    void AddAssociationCommands();
+    // On the last page known, past nMinPage.
+    bool IsOnLastPagePast(int nMinPage) const;
+    // After the book's file is gone: the timed message, then the view without a book.
+    void CloseFinishedBook(std::u16string_view strMessage);
+    // Copies the book's position and bookmark entries to the title it is now known by.
+    void CopyBookEntries(const std::u16string& strFrom, const std::u16string& strTo);
+    void Associate();
+    void UndoAssociation();
 
     // The book's title and author along the bottom of the view window for a while.
     void ShowTitlePopup();

@@ -97,7 +97,8 @@ void CPageView::DrawPageStatus(CDC& dc, int nPage, std::u16string_view strTitle)
                             T.bottom - 6 * size.cy / 5 - T.top, text, false);
         m_rcMenuZone.Set(MenuZone(m_rcClient.Width(), m_rcClient.Height(), m_bRotate));
     }
-    if (!strTitle.empty()) {
+    // Without a book (after it was finished) page 0 is no reading position.
+    if (!strTitle.empty() && m_doc.HasText()) {
         const int nCur = m_nCurPage.load();
         const bool bInTable = nCur >= 0 && nCur < PageStartTable::kSize;
         WriteReadingPosition(u"Cur", strTitle, nCur, bInTable ? m_doc.PageStarts().Get(nCur) : -1);

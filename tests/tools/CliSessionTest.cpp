@@ -493,6 +493,39 @@ TEST(CliSessionTest, AskedForItWritesTheProfileElseLeavesItAlone) {
     EXPECT_EQ(CProfileStore(own, false).GetInt(u"Cur", u"sample.txt", -1), 3);
 }
 
+TEST(CliSessionTest, TheAssociationChangesTheFilesOnlyWithAWrittenProfile) {
+    CTempHome home;
+    const std::string strList = home.ConfigHome() + "/mimeapps.list";
+    const std::string strEntry = home.DataHome() + "/applications/tatebon.desktop";
+    const std::string strBefore = "[Default Applications]\r\ntext/plain=gedit.desktop;\r\n";
+    WriteBytes(strList, strBefore);
+    const std::string strAssociate = "answer box yes\nmenu 32826\n";
+
+    RunResult r = RunSession(Quote(Sample()), strAssociate, home);
+    EXPECT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(r.strErr, "tatebon: the association needs a written profile (--write-profile)\n");
+    EXPECT_EQ(ReadBytes(strList), strBefore);
+    EXPECT_FALSE(std::filesystem::exists(strEntry));
+
+    r = RunSession(Quote(Sample()) + " --write-profile", strAssociate, home);
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(ReadBytes(strList), "[Default Applications]\r\ntext/plain=tatebon.desktop\r\n");
+    // The entry starts the program that ran: tatebon-cli here.
+    const std::string strProgram =
+        std::filesystem::canonical(BinaryDir() + "/tools/tatebon-cli").string();
+    EXPECT_NE(ReadBytes(strEntry).find("Exec=" + strProgram + " %f\n"), std::string::npos)
+        << ReadBytes(strEntry);
+    EXPECT_EQ(CProfileStore(ProfilePath(u"Rinza", u"Tatebon"), false).GetInt(u"FILE", u"TXT", -1),
+              1);
+
+    r = RunSession(Quote(Sample()) + " --write-profile", strAssociate, home);
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(ReadBytes(strList), strBefore);
+    EXPECT_FALSE(std::filesystem::exists(strEntry));
+    EXPECT_EQ(CProfileStore(ProfilePath(u"Rinza", u"Tatebon"), false).GetInt(u"FILE", u"TXT", -1),
+              0);
+}
+
 // ---- Transcripts -----------------------------------------------------------------
 
 // A transcript: tests/tools/data/session/NAME.txt is the script, its first line
@@ -500,10 +533,12 @@ TEST(CliSessionTest, AskedForItWritesTheProfileElseLeavesItAlone) {
 // spaces), and NAME.expected the reviewed stdout. @SRC@ stands for the source folder,
 // @HOME@ for the test's home, which holds books more: short.txt (a single page),
 // empty.txt (no text), notes.txt (one page with three note references, two of them
-// with their note lines), and lines.txt and renamed.txt, the same 400 lines of 30 kanji
-// and a line feed (31 code units), a column each while a column holds 30 cells: at
-// 480 x 640 and the default size (grid 29 x 35) page p holds lines 29p to 29p + 28.
-// TATEBON_UPDATE_GOLDEN=1 rewrites the expected outputs.
+// with their note lines), finished.txt (a copy of the sample, to rename or delete),
+// and lines.txt and renamed.txt, the same 400 lines of 30 kanji and a line feed (31
+// code units), a column each while a column holds 30 cells: at 480 x 640 and the
+// default size (grid 29 x 35) page p holds lines 29p to 29p + 28; and a mimeapps.list
+// naming gedit.desktop for text/plain. TATEBON_UPDATE_GOLDEN=1 rewrites the expected
+// outputs.
 struct Transcript {
     const char* szName;
     int nStatus;
@@ -554,6 +589,9 @@ TEST_P(CliSessionTranscriptTest, MatchesTheReviewedTranscript) {
     WriteBytes(home.File("renamed.txt"), Sjis(strLines));
     WriteBytes(home.File("notes.txt"), Sjis("注の本\r\n作者\r\n本文（※1）と（※2）と（※9）。\r\n"
                                             "※1　一つ目の注\r\n※2　二つ目の注\r\n"));
+    WriteBytes(home.File("finished.txt"), ReadBytes(Sample()));
+    WriteBytes(home.ConfigHome() + "/mimeapps.list",
+               "[Default Applications]\ntext/plain=gedit.desktop;\n");
     const std::string strDir = SourceDir() + "/tests/tools/data/session/";
     auto resolve = [&](const std::string& s) {
         return ReplaceAll(ReplaceAll(s, "@SRC@", SourceDir()), "@HOME@", home.Path());
@@ -595,5 +633,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Transcript{"bookmark_old_profile", 0}, Transcript{"bookmark_beyond", 0},
                       Transcript{"bookmark_renamed", 0}),
     [](const auto& p) { return std::string(p.param.szName); });
+INSTANTIATE_TEST_SUITE_P(Finishing, CliSessionTranscriptTest,
+                         ::testing::Values(Transcript{"finished_rename", 0},
+                                           Transcript{"finished_delete", 0},
+                                           Transcript{"associate", 0}),
+                         [](const auto& p) { return std::string(p.param.szName); });
 
 }  // namespace
