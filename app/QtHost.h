@@ -121,6 +121,11 @@ public:
                                                 int nValue) override;
     void Raise() override;
     void CloseMainWindow() override;
+    // The program's dialogs (QtProgramDialogs.cpp): a window of their template, and
+    // plain QTimers for their timers.
+    int RunModalDialog(CModalDialog& dlg) override;
+    void SetOwnerTimer(ITimerOwner& owner, unsigned nId, unsigned nElapse) override;
+    void KillOwnerTimers(ITimerOwner& owner) override;
 
     // For the widget.
     void PaintWidget(QPainter& painter, const QRegion& rgn);
@@ -163,6 +168,7 @@ private:
     bool m_bInPaint = false;
 
     std::map<unsigned, Timer> m_timers;
+    std::map<std::pair<ITimerOwner*, unsigned>, std::unique_ptr<QTimer>> m_ownerTimers;
     uint64_t m_nNextGeneration = 1;
 
     std::function<void(CPoint)> m_tapHandler;

@@ -58,10 +58,15 @@ public:
     void OnLastPage();
     void OnGotoPage();
 
+    // ---- Dialogs (DialogCommands.cpp) ----------------------------------------------
+    // 32819: the display settings dialog, modal, without parent.
+    void OnDisplaySettings();
+
 private:
     // The book's title and author along the bottom of the view window for a while.
     void ShowTitlePopup();
     void AddNavigationCommands();
+    void AddDialogCommands();
     // The document's last page, 0 for an empty text.
     int LastPageIndex() const;
     // Without rotation the screen is cut into thirds; turned, into halves.

@@ -67,6 +67,9 @@ public:
     void Raise() override {}
     void CloseMainWindow() override {}
     void SetCommandHandler(std::function<void(unsigned)>) override {}
+    int RunModalDialog(CModalDialog&) override { return IDCANCEL; }
+    void SetOwnerTimer(ITimerOwner&, unsigned, unsigned) override {}
+    void KillOwnerTimers(ITimerOwner&) override {}
 
     CBitmap surface;
     CLocalTime time;
