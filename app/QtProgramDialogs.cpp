@@ -104,7 +104,11 @@ public:
         setWindowTitle(ToQString(t.strCaption));
         setPalette(palette);
         setAutoFillBackground(true);
-        setFont(QFont(ToQString(t.strFont), t.nPointSize));
+        // The pixel size our fonts give that point size (96 dpi), so that Qt's text has
+        // the height the dialog units were measured from.
+        QFont font(ToQString(t.strFont));
+        font.setPixelSize(std::max(1, (t.nPointSize * 96 + 36) / 72));
+        setFont(font);
         m_base = DialogBaseUnits(t.strFont, t.nPointSize);
         setFixedSize(ToQRect(DialogUnitsToPixels(0, 0, t.cx, t.cy, m_base)).size());
         for (const CDialogItem& item : t.items)
@@ -208,8 +212,12 @@ private:
                 break;
         }
         if (nId != 0) pWidget->setObjectName(QString("Control%1").arg(nId));
-        pWidget->setGeometry(
-            ToQRect(DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, m_base)));
+        QRect rc = ToQRect(DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, m_base));
+        // Qt's line is a little taller than the one the units come from: a line of text
+        // grows downwards rather than lose its top.
+        if (item.kind == K::Static || item.kind == K::CheckBox)
+            rc.setHeight(std::max(rc.height(), QFontMetrics(font()).height()));
+        pWidget->setGeometry(rc);
         return pWidget;
     }
 
