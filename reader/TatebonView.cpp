@@ -22,6 +22,8 @@ CTatebonView::CTatebonView(IViewHost& host, CTatebonDoc& doc) : CPageView(host, 
     m_typesetter.m_bRubyCacheStale = false;
     AddNavigationCommands();
     AddDialogCommands();
+    AddBookmarkCommands();
+    AddSettingCommands();
     m_host.Attach(this);
 }
 

@@ -30,6 +30,7 @@ public:
     ~CTatebonView() override;
 
     // The message table: WM_REFORMAT, WM_PAGE_MENU, WM_LBUTTONDOWN, WM_KEYDOWN, WM_TIMER.
+    // Commands: navigation, bookmarks, the setting commands.
     intptr_t OnMessage(unsigned nMsg, uintptr_t wParam, intptr_t lParam) override;
     // Posts WM_REFORMAT with lParam = the hint (0 after an open: restore the position).
     void OnUpdate(int nHint) override;
@@ -39,6 +40,8 @@ public:
     // stored reading position), restarts pagination and waits for the pages around it,
     // shows the title popup, forgets the cached images and shows the page.
     intptr_t OnReformat(uintptr_t wParam, intptr_t lParam);
+    // The re-layouts this view has run.
+    int ReformatCount() const { return m_nReformats; }
 
     // ---- Navigation (Navigation.cpp) ----------------------------------------------
     // The view's command table (page commands, go-to page, the page menu), and the
@@ -62,7 +65,26 @@ public:
     // 32819: the display settings dialog, modal, without parent.
     void OnDisplaySettings();
 
+    // ---- Bookmarks (Bookmarks.cpp) and setting commands (SettingCommands.cpp) ------
+    // "Siori"/title = the current page, "SioriPos"/title = where its text begins.
+    void SaveBookmark();
+    // Copies the bookmark into the reading position, once the renderer is idle, and
+    // lays the book out again from it.
+    void OnOpenBookmark();
+    // The page the bookmark opens under the layout in force; -1 without one.
+    int BookmarkPage() const;
+    // A book with a title and text: only then do the bookmark commands do anything.
+    bool CanUseBookmarks() const;
+    // FONT/BODY (default 110) + nStep, with FONT/RUBY in proportion; a result outside
+    // kMinBodySize..kMaxBodySize does nothing.
+    void StepFontSize(int nStep);
+    static constexpr int kMinBodySize = 60, kMaxBodySize = 300;
+
 private:
+    void AddBookmarkCommands();
+    void AddSettingCommands();
+    void SetFontSize(int nBody, int nRuby);
+
     // The book's title and author along the bottom of the view window for a while.
     void ShowTitlePopup();
     void AddNavigationCommands();
@@ -74,4 +96,5 @@ private:
 
     CCommandTable m_commands;
     const CCommandRoute* m_pRoute = nullptr;
+    int m_nReformats = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "document/ReadingPosition.h"
 #include "document/TatebonDoc.h"
 #include "platform/Profile.h"
 #include "render/DibSurface.h"
@@ -96,7 +97,11 @@ void CPageView::DrawPageStatus(CDC& dc, int nPage, std::u16string_view strTitle)
                             T.bottom - 6 * size.cy / 5 - T.top, text, false);
         m_rcMenuZone.Set(MenuZone(m_rcClient.Width(), m_rcClient.Height(), m_bRotate));
     }
-    if (!strTitle.empty()) WriteProfileInt(u"Cur", strTitle, m_nCurPage.load());
+    if (!strTitle.empty()) {
+        const int nCur = m_nCurPage.load();
+        const bool bInTable = nCur >= 0 && nCur < PageStartTable::kSize;
+        WriteReadingPosition(u"Cur", strTitle, nCur, bInTable ? m_doc.PageStarts().Get(nCur) : -1);
+    }
     if (TextFollowsPage(nPage)) DrawPageCorner(dc);
 }
 

@@ -6,7 +6,9 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -28,6 +30,24 @@ std::string LongBook() {
     for (int i = 0; i < 400; ++i)
         text += "吾輩は猫である。名前はまだ無い。\n";
     return Sjis(text);
+}
+
+// What a shown menu holds for each command: "text|enabled|checked" ("e" or "-", "c" or
+// "-"), after its update.
+std::map<unsigned, QString> Shown(QMenu* pMenu) {
+    emit pMenu->aboutToShow();
+    std::map<unsigned, QString> items;
+    for (QAction* p : pMenu->actions())
+        if (const unsigned nId = CommandIdOf(p))
+            items[nId] =
+                p->text() + "|" + (p->isEnabled() ? "e" : "-") + "|" + (p->isChecked() ? "c" : "-");
+    return items;
+}
+
+QMenu* Submenu(QMenu* pMenu, const QString& strText) {
+    for (QAction* p : pMenu->actions())
+        if (p->menu() && p->text() == strText) return p->menu();
+    return nullptr;
 }
 
 }  // namespace
@@ -90,6 +110,69 @@ private slots:
                 QCOMPARE(commands[k]->isChecked(), ui.bChecked || items[k]->bChecked);
             }
         }
+    }
+
+    // The 設定 menus show the reader's settings: the menu bar's and the page-control
+    // menu's, checks and texts from the profile the view started with, and a choice
+    // changes them.
+    void settingsMenusShowTheSettings() {
+        WriteProfileInt(u"RUBI", u"DISP", 0);
+        WriteProfileInt(u"L_SPACE", u"LARGE", 1);
+        WriteProfileInt(u"PAGE", u"NO_ACTION", 1);
+        WriteProfileInt(u"FONT", u"BODY", 100);
+        WriteBytes(m_pHome->File("book.txt"), LongBook());
+        QVERIFY(Start(m_pHome->File("book.txt")));
+        QTRY_VERIFY_WITH_TIMEOUT(m_pApp->View().m_renderer.IsShowingRequest(), 5000);
+        QMenu* pBar = m_pFrame->menuBar()->actions().at(1)->menu();
+        QCOMPARE(m_pFrame->menuBar()->actions().at(1)->text(), QString("設定"));
+        const std::map<unsigned, QString> expected{
+            {32816, "フルスクリーン（機種限定）|-|-"},
+            {32785, "行間を広く|e|c"},
+            {32782, "ルビを大きく|e|-"},
+            {32786, "ルビを黒にする|e|-"},
+            {32777, "文字を大きく|-|-"},
+            {32778, "文字を標準|e|c"},
+            {32779, "文字を小さく|-|-"},
+            {32791, "青空[#]の非表示|e|-"},
+            {32780, "ルビ無し|e|c"},
+            {32781, "最終行を残す|e|-"},
+            {32797, "ページアクション|-|-"},  // PAGE/ACTION is 0 here
+            {32817, "アクション抑制|e|c"},
+        };
+        std::map<unsigned, QString> bar = Shown(pBar);
+        bar.erase(32819);  // its dialog comes with another change
+        QCOMPARE(bar, expected);
+
+        m_pFrame->RunCommand(32780);  // ruby shown again
+        m_pFrame->RunCommand(32817);  // page action may be chosen
+        QTRY_VERIFY(m_pApp->View().m_renderer.IsShowingRequest());
+        bar = Shown(pBar);
+        QCOMPARE(bar[32780], QString("ルビ無し|e|-"));
+        QCOMPARE(bar[32797], QString("ページアクション|e|-"));
+        QCOMPARE(bar[32817], QString("アクション抑制|e|-"));
+
+        // The page-control menu adds the relative steps, titled with the sizes.
+        std::map<unsigned, QString> popup;
+        auto* pTimer = new QTimer;
+        pTimer->setInterval(10);
+        QObject::connect(pTimer, &QTimer::timeout, [pTimer, &popup] {
+            auto* p = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!p || !p->isVisible()) return;
+            pTimer->stop();
+            pTimer->deleteLater();
+            if (QMenu* pMenu = Submenu(p, "ﾒﾆｭｰ"))
+                if (QMenu* pSettings = Submenu(pMenu, "設定")) {
+                    emit pMenu->aboutToShow();
+                    popup = Shown(pSettings);
+                }
+            QTest::keyClick(p, Qt::Key_Escape);
+        });
+        pTimer->start();
+        m_pApp->View().OnPageMenu(0x101);
+        QCOMPARE(popup[32820], QString("10ポ => 11ポ|e|-"));
+        QCOMPARE(popup[32824], QString("10ポ => 9ポ|e|-"));
+        QCOMPARE(popup[32780], QString("ルビ無し|e|-"));
+        QCOMPARE(popup[32785], QString("行間を広く|e|c"));
     }
 
     // The turn holds the event loop past its input block's 200 ms; a press that came

@@ -120,7 +120,9 @@ TEST(CliRenderTest, ProfileFileIsReadAndWrittenOnlyWhenAsked) {
     ASSERT_EQ(RunCli(render + " --profile " + Quote(none)).nStatus, 0);
     EXPECT_FALSE(std::filesystem::exists(none));
     ASSERT_EQ(RunCli(render + " --profile " + Quote(none) + " --write-profile").nStatus, 0);
-    EXPECT_EQ(ReadBytes(none), "[Cur]\nsample.txt=9999\n\n[ZOOM]\nPARAM=30\n");
+    // The page asked for is beyond any page start: its offset is not known.
+    EXPECT_EQ(ReadBytes(none),
+              "[Cur]\nsample.txt=9999\n\n[CurPos]\nsample.txt=-1\n\n[ZOOM]\nPARAM=30\n");
     EXPECT_FALSE(std::filesystem::exists(UserProfile(home)));
 }
 

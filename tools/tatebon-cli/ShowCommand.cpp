@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "document/ReadingPosition.h"
 #include "document/TatebonDoc.h"
 #include "platform/Png.h"
 #include "platform/Profile.h"
@@ -58,7 +59,8 @@ int ShowBook(const ShowOptions& o, CSize client) {
         first.paused = host.SleptMeasured();
     });
     if (!OpenBook(doc, o.strBook)) return 1;
-    if (o.nPage) WriteProfileInt(u"Cur", doc.GetTitle(), *o.nPage);
+    // No layout has delimited the page yet: it opens by number.
+    if (o.nPage) WriteReadingPosition(u"Cur", doc.GetTitle(), *o.nPage, -1);
     view.OnInitialUpdate();
     host.PumpMessages();
     if (!first.at) return CannotRender(o.strBook);
