@@ -112,9 +112,12 @@ private slots:
                       QWidget* pPreview = Control<QWidget>(p, IDC_PREVIEW);
                       stripSize = pStrip->size();
                       previewSize = pPreview->size();
-                      // The slider reaches the preview at the timer's next tick.
+                      // The slider reaches the preview at the timer's next tick, and only
+                      // once (a loaded machine may deliver the tick late).
                       pGray->setValue(40);
-                      QTest::qWait(300);
+                      (void)QTest::qWaitFor([&] { return dlg.m_preview.InvalidateCount() > 0; },
+                                            5000);
+                      QTest::qWait(450);
                       nInvalidatedByTimer = dlg.m_preview.InvalidateCount();
                       // The red end of the strip, then the preview shows it darkened.
                       QTest::mouseClick(pStrip, Qt::LeftButton, {},
