@@ -11,6 +11,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Png.h"
 #include "platform/Profile.h"
+#include "tests/platform/GoldenImage.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/CliRunner.h"
 #include "tools/tatebon-cli/CliProfile.h"
@@ -535,6 +536,48 @@ TEST(CliSessionTest, AskedForItWritesTheProfileElseLeavesItAlone) {
     EXPECT_EQ(r.nStatus, 2);
     EXPECT_EQ(r.strOut, "page 2\npage 3\n");
     EXPECT_EQ(CProfileStore(own, false).GetInt(u"Cur", u"sample.txt", -1), 3);
+}
+
+// A face chosen in the font chooser counts from the next re-layout: the page stays as it
+// was, pixel for pixel, until line spacing is toggled on and off again. "DejaVu Sans"
+// has no kanji: its Latin letters and the Japanese fallback's kanji, in cells of 亀's
+// advance by DejaVu's own line height.
+TEST(CliSessionTest, AChosenFaceWaitsForTheNextRelayout) {
+    CTempHome home;
+    const std::string before = home.File("before.png"), chosen = home.File("chosen.png"),
+                      relaid = home.File("relaid.png");
+    const std::string strScript = "shot " + before +
+                                  "\n"
+                                  "answer about select \"DejaVu Sans\" ok\n"
+                                  "menu 57664\n"
+                                  "expect-profile FONT/NAME=DejaVu Sans\n"
+                                  "expect-relayouts 1\n"
+                                  "shot " +
+                                  chosen +
+                                  "\n"
+                                  "menu 32785\n"
+                                  "menu 32785\n"
+                                  "expect-relayouts 3\n"
+                                  "shot " +
+                                  relaid + "\n";
+    RunResult r = RunSession(Quote(Sample()) + " --set PAGE/NO_ACTION=1", strScript, home);
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(r.strOut.find("about DejaVu Sans shift 1\n"), r.strOut.find("about"));
+    CBitmap a, b, c;
+    ASSERT_TRUE(ReadPng(before, &a));
+    ASSERT_TRUE(ReadPng(chosen, &b));
+    ASSERT_TRUE(ReadPng(relaid, &c));
+    ASSERT_EQ(a.Width(), b.Width());
+    ASSERT_EQ(a.Height(), b.Height());
+    int nUnchanged = 0, nChanged = 0;  // differing pixels: before the re-layout, after
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            nUnchanged += a.GetPixel(x, y) != b.GetPixel(x, y);
+            nChanged += a.GetPixel(x, y) != c.GetPixel(x, y);
+        }
+    EXPECT_EQ(nUnchanged, 0);
+    EXPECT_GT(nChanged, 1000);
+    ExpectMatchesGolden(c, "session/dejavu_sans", 200);
 }
 
 // ---- Transcripts -----------------------------------------------------------------
