@@ -92,7 +92,8 @@ private slots:
         QStringList labels;
         QSize size, stripSize, previewSize;
         int nSizeMin = -1, nSizeMax = -1, nSizeValue = -1, nGrayMax = -1, nGrayValue = -1;
-        int nGrayStep = -1, nTicks = -1, nInvalidatedByTimer = -1;
+        int nGrayStep = -1, nTicks = -1;
+        bool bGrayReached = false;
         QColor crPreview;
         WhenModal([](QWidget* p) { return IsDialog(p, 138); },
                   [&](QWidget* p) {
@@ -112,13 +113,11 @@ private slots:
                       QWidget* pPreview = Control<QWidget>(p, IDC_PREVIEW);
                       stripSize = pStrip->size();
                       previewSize = pPreview->size();
-                      // The slider reaches the preview at the timer's next tick, and only
-                      // once (a loaded machine may deliver the tick late).
+                      // The slider's level reaches the preview: at the timer's next tick,
+                      // or sooner when the preview is painted meanwhile (a paint reads the
+                      // controls too). A loaded machine may deliver the tick late.
                       pGray->setValue(40);
-                      (void)QTest::qWaitFor([&] { return dlg.m_preview.InvalidateCount() > 0; },
-                                            5000);
-                      QTest::qWait(450);
-                      nInvalidatedByTimer = dlg.m_preview.InvalidateCount();
+                      bGrayReached = QTest::qWaitFor([&] { return dlg.m_nGrayLevel == 40; }, 5000);
                       // The red end of the strip, then the preview shows it darkened.
                       QTest::mouseClick(pStrip, Qt::LeftButton, {},
                                         QPoint(0, 1));  // (0, 0) means the centre
@@ -141,7 +140,7 @@ private slots:
         QCOMPARE(nGrayValue, 25);
         QCOMPARE(nGrayStep, 1);
         QCOMPARE(nTicks, int(QSlider::TicksAbove));
-        QCOMPARE(nInvalidatedByTimer, 1);
+        QVERIFY(bGrayReached);
         QCOMPARE(crPreview, QColor(153, 46, 46));
         QCOMPARE(box,
                  QString("一旦プログラムを終了させてください。\n再起動後に正しく反映されます。"));
@@ -149,6 +148,21 @@ private slots:
         QCOMPARE(GetProfileInt(u"ZOOM", u"COLOR", -1), int(RGB(255, 76, 76)));
         QCOMPARE(GetProfileInt(u"ZOOM", u"PARAM", -1), 30);
         QVERIFY(!dlg.Host());
+    }
+
+    // A dialog's timer: plain QTimer ticks to its owner until the owner's timers end.
+    void ownerTimersTickUntilKilled() {
+        struct COwner : ITimerOwner {
+            void OnTimer(unsigned nId) override { ticks << nId; }
+            QList<unsigned> ticks;
+        } owner;
+        m_pHost->SetOwnerTimer(owner, 9991, 20);
+        QTRY_VERIFY_WITH_TIMEOUT(owner.ticks.size() >= 2, 5000);
+        m_pHost->KillOwnerTimers(owner);
+        const auto ticks = owner.ticks;
+        QTest::qWait(100);
+        QCOMPARE(owner.ticks, ticks);
+        QVERIFY(ticks.count(9991u) == ticks.size());
     }
 
     void displaySettingsCancelStoresNothing() {
