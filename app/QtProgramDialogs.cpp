@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTimer>
 
 #include <functional>
@@ -47,6 +49,66 @@ QPixmap ProgramIcon() {
         painter.drawLine(x, 6, x, 25);
     return pixmap;
 }
+
+// Text in the program's own fonts, the ones the dialog units are measured from, so that
+// a line fits its box as the template means it to (Qt's rendering of the same faces can
+// lose the tops of kanji in a box of that height).
+QImage TextImage(const QWidget& w, const QString& strText, const QRect& rc, bool bCentred,
+                 const CDialogTemplate& t) {
+    CBitmap bitmap;
+    if (!bitmap.Create(rc.width(), rc.height())) return {};
+    const QColor bg = w.palette().color(QPalette::Window);
+    bitmap.Fill(bitmap.Rect(), RGB(bg.red(), bg.green(), bg.blue()));
+    const auto pDC = MakeWindowDC(bitmap);
+    CFont font;
+    font.CreatePointFont(t.nPointSize * 10, t.strFont);
+    CFont* pOld = pDC->SelectObject(&font);
+    pDC->SetBkMode(TRANSPARENT);
+    const QColor fg = w.palette().color(w.isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                        QPalette::WindowText);
+    pDC->SetTextColor(RGB(fg.red(), fg.green(), fg.blue()));
+    pDC->DrawText(std::u16string_view(reinterpret_cast<const char16_t*>(strText.utf16()),
+                                      static_cast<size_t>(strText.size())),
+                  bitmap.Rect(), (bCentred ? DT_CENTER : 0u) | DT_VCENTER | DT_SINGLELINE);
+    pDC->SelectObject(pOld);
+    return ImageOf(bitmap);
+}
+
+class CStaticText : public QLabel {
+public:
+    CStaticText(const QString& text, QWidget* pParent, const CDialogTemplate& t, bool bCentred)
+        : QLabel(text, pParent), m_template(t), m_bCentred(bCentred) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter(this).drawImage(0, 0, TextImage(*this, text(), rect(), m_bCentred, m_template));
+    }
+
+private:
+    const CDialogTemplate& m_template;
+    bool m_bCentred;
+};
+
+// A check box whose text is drawn as the static texts are.
+class CCheckBox : public QCheckBox {
+public:
+    CCheckBox(const QString& text, QWidget* pParent, const CDialogTemplate& t)
+        : QCheckBox(text, pParent), m_template(t) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        QPainter painter(this);
+        style()->drawControl(QStyle::CE_CheckBox, &option, &painter, this);
+        const QRect rcText = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+        painter.drawImage(rcText.topLeft(), TextImage(*this, text(), rcText, false, m_template));
+    }
+
+private:
+    const CDialogTemplate& m_template;
+};
 
 // A static control showing the control's bitmap, one device pixel per pixel; a press
 // is a pen-down at the bitmap's coordinates.
@@ -145,10 +207,8 @@ private:
         QWidget* pWidget = nullptr;
         switch (item.kind) {
             case K::Static: {
-                auto* p = new QLabel(ToQString(item.strText), this);
-                p->setAlignment(item.bCentred ? Qt::AlignHCenter | Qt::AlignTop
-                                              : Qt::AlignLeft | Qt::AlignTop);
-                pWidget = p;
+                pWidget =
+                    new CStaticText(ToQString(item.strText), this, m_dlg.Template(), item.bCentred);
                 break;
             }
             case K::Icon: {
@@ -167,7 +227,7 @@ private:
                 break;
             }
             case K::CheckBox: {
-                auto* p = new QCheckBox(ToQString(item.strText), this);
+                auto* p = new CCheckBox(ToQString(item.strText), this, m_dlg.Template());
                 connect(p, &QCheckBox::clicked, this, [this, nId](bool bChecked) {
                     if (auto* pButton = dynamic_cast<CButton*>(m_dlg.GetDlgItem(nId)))
                         pButton->SetCheck(bChecked ? BST_CHECKED : BST_UNCHECKED);
@@ -212,12 +272,8 @@ private:
                 break;
         }
         if (nId != 0) pWidget->setObjectName(QString("Control%1").arg(nId));
-        QRect rc = ToQRect(DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, m_base));
-        // Qt's line is a little taller than the one the units come from: a line of text
-        // grows downwards rather than lose its top.
-        if (item.kind == K::Static || item.kind == K::CheckBox)
-            rc.setHeight(std::max(rc.height(), QFontMetrics(font()).height()));
-        pWidget->setGeometry(rc);
+        pWidget->setGeometry(
+            ToQRect(DialogUnitsToPixels(item.x, item.y, item.cx, item.cy, m_base)));
         return pWidget;
     }
 
