@@ -123,6 +123,11 @@ public:
     void CloseMainWindow() override;
     // app/NoteDlg.cpp.
     void RunNoteDialog(std::u16string_view strText, const CRect& rc) override;
+    // The program's dialogs (QtProgramDialogs.cpp): a window of their template, and
+    // plain QTimers for their timers.
+    int RunModalDialog(CModalDialog& dlg) override;
+    void SetOwnerTimer(ITimerOwner& owner, unsigned nId, unsigned nElapse) override;
+    void KillOwnerTimers(ITimerOwner& owner) override;
 
     // For the widget.
     void PaintWidget(QPainter& painter, const QRegion& rgn);
@@ -165,6 +170,7 @@ private:
     bool m_bInPaint = false;
 
     std::map<unsigned, Timer> m_timers;
+    std::map<std::pair<ITimerOwner*, unsigned>, std::unique_ptr<QTimer>> m_ownerTimers;
     uint64_t m_nNextGeneration = 1;
 
     std::function<void(CPoint)> m_tapHandler;

@@ -1,5 +1,7 @@
 // platform/HeadlessDialogs.cpp: the headless window's menus and dialogs, answered from
 // the queued script and recorded.
+#include <utility>
+
 #include "platform/Codec.h"
 #include "platform/ViewHost.h"
 
@@ -85,5 +87,45 @@ void CHeadlessHost::QueueGotoAnswer(std::optional<std::u16string> strText) {
 }
 
 size_t CHeadlessHost::UnusedAnswers() const {
-    return m_boxAnswers.size() + m_menuAnswers.size() + m_openAnswers.size() + m_gotoAnswers.size();
+    size_t nDialogs = 0;
+    for (const auto& [nId, answers] : m_dialogAnswers)
+        nDialogs += answers.size();
+    return m_boxAnswers.size() + m_menuAnswers.size() + m_openAnswers.size() +
+           m_gotoAnswers.size() + nDialogs;
+}
+
+// What the dialog's window would do for the user: each step, then what a control it
+// posted to asks for, until the dialog ends.
+int CHeadlessHost::RunModalDialog(CModalDialog& dlg) {
+    const unsigned nTemplate = dlg.Template().nId;
+    AddRecord("Dialog " + std::to_string(nTemplate));
+    CDialogAnswer answer;
+    auto& queue = m_dialogAnswers[nTemplate];
+    if (!queue.empty()) {
+        answer = std::move(queue.front());
+        queue.pop_front();
+    }
+    dlg.OnInitDialog();
+    dlg.DeliverPosted();
+    for (const CDialogStep& step : answer.steps) {
+        if (dlg.IsEnded()) break;
+        if (step.kind == CDialogStep::Kind::Wait) {
+            AdvanceClock(step.nA);
+        } else if (!dlg.ApplyStep(step)) {
+            m_failedStep = step;
+            answer.bOk = false;
+            break;
+        }
+        dlg.DeliverPosted();
+    }
+    if (!dlg.IsEnded()) dlg.OnCommand(answer.bOk ? IDOK : IDCANCEL, 0);
+    return dlg.Result();
+}
+
+void CHeadlessHost::QueueDialogAnswer(unsigned nTemplateId, CDialogAnswer answer) {
+    m_dialogAnswers[nTemplateId].push_back(std::move(answer));
+}
+
+std::optional<CDialogStep> CHeadlessHost::TakeFailedStep() {
+    return std::exchange(m_failedStep, std::nullopt);
 }

@@ -127,12 +127,22 @@ void CHeadlessHost::PostCommand(unsigned nId) {
 void CHeadlessHost::SetTimer(unsigned nId, unsigned nElapse) {
     AddRecord("SetTimer " + std::to_string(nId) + " " + std::to_string(nElapse));
     const unsigned nPeriod = std::max(nElapse, 1u);
-    m_timers[nId] = {nPeriod, Now() + nPeriod};
+    m_timers[{nullptr, nId}] = {nPeriod, Now() + nPeriod};
 }
 
 void CHeadlessHost::KillTimer(unsigned nId) {
     AddRecord("KillTimer " + std::to_string(nId));
-    m_timers.erase(nId);
+    m_timers.erase({nullptr, nId});
+}
+
+void CHeadlessHost::SetOwnerTimer(ITimerOwner& owner, unsigned nId, unsigned nElapse) {
+    AddRecord("SetTimer " + std::to_string(nId) + " " + std::to_string(nElapse));
+    const unsigned nPeriod = std::max(nElapse, 1u);
+    m_timers[{&owner, nId}] = {nPeriod, Now() + nPeriod};
+}
+
+void CHeadlessHost::KillOwnerTimers(ITimerOwner& owner) {
+    std::erase_if(m_timers, [&](const auto& entry) { return entry.first.first == &owner; });
 }
 
 void CHeadlessHost::Sleep(int nMs) {
@@ -288,11 +298,11 @@ std::optional<CHeadlessHost::Event> CHeadlessHost::EarliestEvent(int64_t nUpTo) 
     std::optional<Event> best;
     // Strictly earlier wins, so the map's id order breaks ties among timers and the
     // opening order among popups, and ticks come before closes.
-    for (const auto& [nId, t] : m_timers)
-        if (t.nDue <= nUpTo && (!best || t.nDue < best->nAt)) best = Event{t.nDue, true, nId, 0};
+    for (const auto& [key, t] : m_timers)
+        if (t.nDue <= nUpTo && (!best || t.nDue < best->nAt)) best = Event{t.nDue, true, key, 0};
     for (size_t i = 0; i < m_popups.size(); ++i) {
         const int64_t nAt = m_popups[i].nCloseAt;
-        if (nAt <= nUpTo && (!best || nAt < best->nAt)) best = Event{nAt, false, 0, i};
+        if (nAt <= nUpTo && (!best || nAt < best->nAt)) best = Event{nAt, false, {}, i};
     }
     return best;
 }
@@ -302,7 +312,7 @@ void CHeadlessHost::Deliver(const Event& e) {
         m_popups.erase(m_popups.begin() + static_cast<std::ptrdiff_t>(e.nPopup));
         return;
     }
-    Timer& t = m_timers.at(e.nTimer);
+    Timer& t = m_timers.at(e.timer);
     const int64_t nNow = Now();
     if (m_clock == Clock::Real) {
         t.nDue = nNow + t.nElapse;
@@ -312,7 +322,10 @@ void CHeadlessHost::Deliver(const Event& e) {
         if (t.nDue <= nNow) t.nDue += ((nNow - t.nDue) / t.nElapse + 1) * t.nElapse;
     }
     // Rescheduled first, so that the handler may kill or restart its own timer.
-    if (m_pWindow) m_pWindow->OnMessage(WM_TIMER, e.nTimer, 0);
+    if (ITimerOwner* pOwner = e.timer.first)
+        pOwner->OnTimer(e.timer.second);
+    else if (m_pWindow)
+        m_pWindow->OnMessage(WM_TIMER, e.timer.second, 0);
 }
 
 std::string EscapeRecordText(std::u16string_view strText) {

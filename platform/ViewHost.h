@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Bitmap.h"
+#include "platform/Dialog.h"
 #include "platform/Menu.h"
 #include "platform/Types.h"
 
@@ -132,6 +133,16 @@ public:
     // that shows the device turned puts it over the same share of the view as the
     // reader sees it (there, the lower half of the landscape window).
     virtual void RunNoteDialog(std::u16string_view strText, const CRect& rc) = 0;
+    // ---- The program's own dialogs and their timers --------------------------------
+    // Runs dlg modally without a parent window: shows its template centred, calls its
+    // OnInitDialog, forwards the user's actions (closing the window is cancel) until it
+    // ends. Returns dlg.Result(). CModalDialog::DoModal calls this.
+    virtual int RunModalDialog(CModalDialog& dlg) = 0;
+    // Timers of an owner other than the view's window (a dialog): ticks go to
+    // owner.OnTimer every nElapse ms; setting a running id again restarts it.
+    virtual void SetOwnerTimer(ITimerOwner& owner, unsigned nId, unsigned nElapse) = 0;
+    // Every timer of owner ends, as when its window goes.
+    virtual void KillOwnerTimers(ITimerOwner& owner) = 0;
 };
 
 // A window that exists only in memory. The window surface starts black and all
@@ -157,8 +168,9 @@ public:
 // "TitlePopup 2 627 478 640 TEXT", "TimedMessage TEXT", "MessageBox question yesno TEXT"
 // (icon question, information, warning or none; buttons ok, okcancel or yesno),
 // "PopupMenu 132 30 30" (the menu's resource id, 0 for one built at run time, and the
-// point), "OpenDialog FOLDER", "GotoDialog LABEL", "Raise", "CloseMainWindow",
-// "NoteDialog 0 320 480 640 TEXT" (the note dialog returns at once, as if closed).
+// point), "OpenDialog FOLDER", "GotoDialog LABEL", "Dialog 138" (a template's run),
+// "Raise", "CloseMainWindow", "NoteDialog 0 320 480 640 TEXT" (the note dialog returns
+// at once, as if closed). A dialog's timers are recorded as the view's are.
 // A queued menu answer is chosen only when, after the update of every command item, it
 // is an enabled command item of the menu or of one of its submenus; otherwise nothing
 // is chosen.
@@ -202,6 +214,9 @@ public:
     // What SetProgramPath gave, else the default.
     std::string GetProgramPath() const override;
     void SetProgramPath(std::string strPath) { m_strProgramPath = std::move(strPath); }
+    int RunModalDialog(CModalDialog& dlg) override;
+    void SetOwnerTimer(ITimerOwner& owner, unsigned nId, unsigned nElapse) override;
+    void KillOwnerTimers(ITimerOwner& owner) override;
 
     // Runs posted messages, paints and due ticks until none is left.
     void PumpMessages();
@@ -220,6 +235,13 @@ public:
     void QueueMenuAnswer(unsigned nId);  // 0: nothing chosen
     void QueueOpenAnswer(std::optional<std::string> strPath);
     void QueueGotoAnswer(std::optional<std::u16string> strText);
+    // The next run of the dialog of template nTemplateId: its OnInitDialog, then each
+    // step (a wait moves the clock, so timers tick), then OK or cancel unless a step
+    // ended it. A step that fails (no such control or item) ends it with cancel and is
+    // kept for TakeFailedStep. Unanswered: cancelled at once after OnInitDialog.
+    void QueueDialogAnswer(unsigned nTemplateId, CDialogAnswer answer);
+    // The step that failed in the last dialog run, once.
+    std::optional<CDialogStep> TakeFailedStep();
     // Answers queued and never asked for.
     size_t UnusedAnswers() const;
     // The main window was closed (CloseMainWindow).
@@ -236,7 +258,10 @@ public:
     const std::vector<std::string>& Record() const { return m_record; }
     void ClearRecord() { m_record.clear(); }
     const std::vector<Popup>& OpenPopups() const { return m_popups; }
-    bool HasTimer(unsigned nId) const { return m_timers.count(nId) != 0; }
+    bool HasTimer(unsigned nId) const { return m_timers.count({nullptr, nId}) != 0; }
+    bool HasOwnerTimer(ITimerOwner& owner, unsigned nId) const {
+        return m_timers.count({&owner, nId}) != 0;
+    }
     std::optional<CRect> InvalidRect() const { return m_invalid; }
     bool HasPendingMessages() const { return !m_messages.empty() || !m_commands.empty(); }
     // The sum of the pauses asked for, and how long they really took.
@@ -259,11 +284,13 @@ private:
         int64_t nDue;
     };
 
-    // A tick of m_timers[nTimer], or the close of m_popups[nPopup].
+    // The view window's timers have no owner.
+    using TimerKey = std::pair<ITimerOwner*, unsigned>;
+    // A tick of m_timers[timer], or the close of m_popups[nPopup].
     struct Event {
         int64_t nAt;
         bool bTick;
-        unsigned nTimer;
+        TimerKey timer;
         size_t nPopup;
     };
 
@@ -285,12 +312,14 @@ private:
     std::optional<CRect> m_invalid;
     std::deque<Message> m_messages;
     std::deque<unsigned> m_commands;
-    std::map<unsigned, Timer> m_timers;
+    std::map<TimerKey, Timer> m_timers;
     std::vector<Popup> m_popups;
     std::deque<int> m_boxAnswers;
     std::deque<unsigned> m_menuAnswers;
     std::deque<std::optional<std::string>> m_openAnswers;
     std::deque<std::optional<std::u16string>> m_gotoAnswers;
+    std::map<unsigned, std::deque<CDialogAnswer>> m_dialogAnswers;
+    std::optional<CDialogStep> m_failedStep;
     bool m_bClosed = false;
     std::optional<std::string> m_strProgramPath;
     std::vector<std::string> m_record;

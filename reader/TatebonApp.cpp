@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Profile.h"
 #include "platform/ViewHost.h"
+#include "reader/AboutDlg.h"
 
 namespace {
 
@@ -68,9 +69,12 @@ CTatebonApp::~CTatebonApp() {
     m_pView.reset();  // stops the workers while the document is still there
 }
 
-// 57664 (the version information) has no handler yet, so it stays disabled; nor has
-// 57603 (save): a book is never written.
+// 57603 (save) has no handler, so it stays disabled: a book is never written.
 void CTatebonApp::AddAppCommands() {
+    m_appCommands.Add(ID_APP_ABOUT, [this] {
+        CAboutDlg dlg;
+        dlg.DoModal(m_host);
+    });
     m_appCommands.Add(ID_FILE_OPEN, [this] { OnFileOpen(); });
     m_appCommands.Add(ID_FILE_NEW, [this] { OnFileNew(); });
     for (int i = 0; i < CRecentFileList::kSize; ++i)

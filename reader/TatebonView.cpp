@@ -21,6 +21,7 @@ CTatebonView::CTatebonView(IViewHost& host, CTatebonDoc& doc) : CPageView(host, 
     m_bNoAction = GetProfileInt(u"PAGE", u"NO_ACTION", 0);
     m_typesetter.m_bRubyCacheStale = false;
     AddNavigationCommands();
+    AddDialogCommands();
     AddBookmarkCommands();
     AddSettingCommands();
     AddNoteCommands();

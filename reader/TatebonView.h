@@ -64,6 +64,10 @@ public:
     void OnLastPage();
     void OnGotoPage();
 
+    // ---- Dialogs (DialogCommands.cpp) ----------------------------------------------
+    // 32819: the display settings dialog, modal, without parent.
+    void OnDisplaySettings();
+
     // ---- Bookmarks (Bookmarks.cpp) and setting commands (SettingCommands.cpp) ------
     // "Siori"/title = the current page, "SioriPos"/title = where its text begins.
     void SaveBookmark();
@@ -120,6 +124,7 @@ private:
     void AddNavigationCommands();
     // 32798, 32799..32808, and the disabled title and author items 32789, 32790.
     void AddNoteCommands();
+    void AddDialogCommands();
     // The document's last page, 0 for an empty text.
     int LastPageIndex() const;
     // Without rotation the screen is cut into thirds; turned, into halves.

@@ -112,6 +112,29 @@ private slots:
         }
     }
 
+    // The version information and the display settings open from the menu bar as
+    // windows of their own, and Escape closes them.
+    void dialogsOpenFromTheirMenuItems() {
+        QVERIFY(Start(std::nullopt));
+        QStringList shown;
+        auto* pTimer = new QTimer;
+        pTimer->setInterval(10);
+        QObject::connect(pTimer, &QTimer::timeout, [pTimer, &shown] {
+            QWidget* p = QApplication::activeModalWidget();
+            if (!p || !p->isVisible()) return;
+            shown << p->objectName() + (p->parentWidget() ? " child" : " own window");
+            QTest::keyClick(p, Qt::Key_Escape);
+            if (shown.size() == 2) {
+                pTimer->stop();
+                pTimer->deleteLater();
+            }
+        });
+        pTimer->start();
+        m_pFrame->RunCommand(57664);
+        m_pFrame->RunCommand(32819);
+        QCOMPARE(shown, (QStringList{"Dialog100 own window", "Dialog138 own window"}));
+    }
+
     // The 設定 menus show the reader's settings: the menu bar's and the page-control
     // menu's, checks and texts from the profile the view started with, and a choice
     // changes them.
@@ -138,9 +161,9 @@ private slots:
             {32781, "最終行を残す|e|-"},
             {32797, "ページアクション|-|-"},  // PAGE/ACTION is 0 here
             {32817, "アクション抑制|e|c"},
+            {32819, "表示設定...|e|-"},
         };
         std::map<unsigned, QString> bar = Shown(pBar);
-        bar.erase(32819);  // its dialog comes with another change
         QCOMPARE(bar, expected);
 
         m_pFrame->RunCommand(32780);  // ruby shown again

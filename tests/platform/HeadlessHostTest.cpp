@@ -174,6 +174,36 @@ TEST(HeadlessHostTest, AdvanceClockDeliversTicksAndClosesInTimeOrder) {
     EXPECT_TRUE(host.OpenPopups().empty());  // the second closed at 5000
 }
 
+// A dialog's timer with the view's id: each tick reaches its own owner only, and the
+// owner's timers end together, leaving the view's.
+TEST(HeadlessHostTest, OwnerTimersTickTheirOwnerAndEndWithIt) {
+    struct COwner : ITimerOwner {
+        COwner(CHeadlessHost& h, Lines& l) : host(h), events(l) {}
+        void OnTimer(unsigned nId) override {
+            events.push_back("owner " + std::to_string(nId) + " @" + std::to_string(host.Now()));
+        }
+        CHeadlessHost& host;
+        Lines& events;
+    };
+    CHeadlessHost host;
+    CLogWindow w(host);
+    host.PumpMessages();
+    w.m_events.clear();
+    COwner owner(host, w.m_events);
+    host.SetTimer(198, 300);
+    host.SetOwnerTimer(owner, 198, 200);
+    host.SetOwnerTimer(owner, 9991, 250);
+    host.AdvanceClock(400);
+    EXPECT_TRUE(host.HasOwnerTimer(owner, 9991));
+    host.KillOwnerTimers(owner);
+    EXPECT_FALSE(host.HasOwnerTimer(owner, 198));
+    EXPECT_TRUE(host.HasTimer(198));
+    host.AdvanceClock(200);
+    EXPECT_EQ(w.m_events, (Lines{"owner 198 @200", "owner 9991 @250", "tick 198 @300 popups=0",
+                                 "owner 198 @400", "tick 198 @600 popups=0"}));
+    EXPECT_EQ(host.Record(), (Lines{"SetTimer 198 300", "SetTimer 198 200", "SetTimer 9991 250"}));
+}
+
 TEST(HeadlessHostTest, SetTimerRestartsAndZeroElapseTicksEveryMillisecond) {
     CHeadlessHost host;
     CLogWindow w(host);

@@ -357,9 +357,16 @@ TEST_F(AppTest, AcceleratorsRunEnabledCommandsOnly) {
     EXPECT_EQ(Path(), "");
 }
 
-TEST_F(AppTest, TheAboutItemStaysDisabled) {
+// The version information is the application's; the display settings are the view's and
+// run without a book too.
+TEST_F(AppTest, TheAboutAndDisplayCommandsRunTheirDialogs) {
     ASSERT_TRUE(Start());
-    EXPECT_FALSE(m_pApp->Route().IsEnabled(57664));
+    m_host.ClearRecord();
+    EXPECT_TRUE(m_pApp->OnCommand(57664));
+    EXPECT_TRUE(m_pApp->OnCommand(32819));
+    EXPECT_EQ(Count("Dialog 100"), 1);
+    EXPECT_EQ(Count("Dialog 138"), 1);
+    EXPECT_EQ(Count("SetTimer 9991 200"), 1);
     EXPECT_FALSE(m_pApp->Route().IsEnabled(57603));
     EXPECT_TRUE(m_pApp->Route().IsEnabled(57601));
     EXPECT_TRUE(m_pApp->Route().IsEnabled(57600));
@@ -401,7 +408,7 @@ TEST_F(AppTest, PopupMenuAnswersOnlyWithAnEnabledItem) {
     const std::pair<unsigned, unsigned> cases[] = {
         {57617, 57617},  // the second recent file, in the file submenu
         {57618, 0},      // no third one
-        {57664, 0},      // disabled
+        {32816, 0},      // disabled
         {12345, 0},      // not in the menu
         {0, 0},          // nothing chosen
     };

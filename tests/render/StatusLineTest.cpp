@@ -68,6 +68,9 @@ public:
     void CloseMainWindow() override {}
     void SetCommandHandler(std::function<void(unsigned)>) override {}
     void RunNoteDialog(std::u16string_view, const CRect&) override {}
+    int RunModalDialog(CModalDialog&) override { return IDCANCEL; }
+    void SetOwnerTimer(ITimerOwner&, unsigned, unsigned) override {}
+    void KillOwnerTimers(ITimerOwner&) override {}
 
     CBitmap surface;
     CLocalTime time;

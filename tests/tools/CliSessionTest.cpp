@@ -11,6 +11,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Png.h"
 #include "platform/Profile.h"
+#include "tests/platform/GoldenImage.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/CliRunner.h"
 #include "tools/tatebon-cli/CliProfile.h"
@@ -69,6 +70,17 @@ TEST(SessionScriptTest, ReadsEveryKindOfLine) {
         {"answer box yes", BoxAnswer{IDYES}},
         {"answer box no", BoxAnswer{IDNO}},
         {"answer box ok", BoxAnswer{IDOK}},
+        {"answer about ok", AboutAnswer{std::nullopt, std::nullopt, true}},
+        {"answer about cancel", AboutAnswer{std::nullopt, std::nullopt, false}},
+        {"answer about select \"DejaVu Sans\" ok", AboutAnswer{u"DejaVu Sans", std::nullopt, true}},
+        {"answer about select  \"a \\\"b\\\\\" shift 1 cancel", AboutAnswer{u"a \"b\\", 1, false}},
+        {"answer about shift 0 ok", AboutAnswer{std::nullopt, 0, true}},
+        {"answer about select \"\" ok", AboutAnswer{u"", std::nullopt, true}},
+        {"answer about select \"游ゴシック\" ok", AboutAnswer{u"游ゴシック", std::nullopt, true}},
+        {"answer display ok", DisplayAnswer{std::nullopt, std::nullopt, true}},
+        {"answer display gray 25 cancel", DisplayAnswer{25, std::nullopt, false}},
+        {"answer display tap 159 23 ok", DisplayAnswer{std::nullopt, CPoint{159, 23}, true}},
+        {"answer display gray 0 tap 0 0 ok", DisplayAnswer{0, CPoint{0, 0}, true}},
     };
     for (const LineCase& c : cases) {
         std::string strError;
@@ -148,8 +160,8 @@ TEST(SessionScriptTest, BadLinesSayWhatWasExpected) {
         {"expect-relayouts -1", "expect-relayouts -1: expected expect-relayouts N"},
         {"expect-relayouts 1 2", "expect-relayouts 1 2: expected expect-relayouts N"},
         {"expect-host", "expect-host: expected expect-host TEXT"},
-        {"answer", "answer: expected answer popup|goto|open|box ..."},
-        {"answer menu 1", "answer menu 1: expected answer popup|goto|open|box ..."},
+        {"answer", "answer: expected answer popup|goto|open|box|about|display ..."},
+        {"answer menu 1", "answer menu 1: expected answer popup|goto|open|box|about|display ..."},
         {"answer popup", "answer popup: expected answer popup ID|none, ID from 1 to 65535"},
         {"answer popup 0", "answer popup 0: expected answer popup ID|none, ID from 1 to 65535"},
         {"answer popup none 1", "answer popup none 1: expected answer popup ID|none"},
@@ -162,6 +174,34 @@ TEST(SessionScriptTest, BadLinesSayWhatWasExpected) {
         {"answer box yes no", "answer box yes no: expected answer box yes|no|ok"},
         {"tap 1\r", "tap 1: expected tap X Y"},
     };
+    const char* const badAbout[] = {
+        "answer about",
+        "answer about yes",
+        "answer about select DejaVu ok",
+        "answer about select \"DejaVu ok",
+        "answer about select \"a\" select \"b\" ok",
+        "answer about shift 2 ok",
+        "answer about shift ok",
+        "answer about shift 1 select \"a\" ok",
+        "answer about ok now",
+    };
+    for (const char* sz : badAbout) {
+        std::string strError;
+        EXPECT_FALSE(ParseSessionLine(sz, &strError)) << sz;
+        EXPECT_EQ(strError, std::string(sz) +
+                                ": expected answer about [select \"NAME\"] [shift 0|1] ok|cancel");
+    }
+    const char* const badDisplay[] = {
+        "answer display",           "answer display gray ok",           "answer display gray -1 ok",
+        "answer display tap 1 ok",  "answer display tap 1 2 gray 3 ok", "answer display gray 1",
+        "answer display ok cancel",
+    };
+    for (const char* sz : badDisplay) {
+        std::string strError;
+        EXPECT_FALSE(ParseSessionLine(sz, &strError)) << sz;
+        EXPECT_EQ(strError,
+                  std::string(sz) + ": expected answer display [gray N] [tap X Y] ok|cancel");
+    }
     for (const Case& c : cases) {
         std::string strError;
         EXPECT_FALSE(ParseSessionLine(c.szLine, &strError)) << c.szLine;
@@ -401,6 +441,11 @@ TEST(CliSessionTest, BadLinesStopAtOnceAndFailuresAtTheEnd) {
          "answer box yes\nanswer popup none\nmenu 32822\nanswer goto ok 3\n", 1,
          "page 0\npopup 132 30 30\nchose none\nend page 0 last 5\n",
          "session: line 1: answer never asked for\nsession: line 4: answer never asked for\n"},
+        // The test's fonts have no such family: that chooser is cancelled, the run goes on.
+        {"UnknownFamily", sample,
+         "answer about select \"Nope\\\"\" shift 0 ok\nmenu 57664\nmenu 32771\n", 1,
+         "page 0\nabout none shift 1\npage 1\nend page 1 last 5\n",
+         "session: line 1: no font family Nope\"\n"},
         {"ShotNotWritten", sample, "shot " + shot + "\n", 1, "page 0\nend page 0 last 5\n",
          "session: line 1: cannot write " + shot + "\n"},
         // Each expect-... passes on what is so and fails on anything else.
@@ -526,6 +571,48 @@ TEST(CliSessionTest, TheAssociationChangesTheFilesOnlyWithAWrittenProfile) {
               0);
 }
 
+// A face chosen in the font chooser counts from the next re-layout: the page stays as it
+// was, pixel for pixel, until line spacing is toggled on and off again. "DejaVu Sans"
+// has no kanji: its Latin letters and the Japanese fallback's kanji, in cells of 亀's
+// advance by DejaVu's own line height.
+TEST(CliSessionTest, AChosenFaceWaitsForTheNextRelayout) {
+    CTempHome home;
+    const std::string before = home.File("before.png"), chosen = home.File("chosen.png"),
+                      relaid = home.File("relaid.png");
+    const std::string strScript = "shot " + before +
+                                  "\n"
+                                  "answer about select \"DejaVu Sans\" ok\n"
+                                  "menu 57664\n"
+                                  "expect-profile FONT/NAME=DejaVu Sans\n"
+                                  "expect-relayouts 1\n"
+                                  "shot " +
+                                  chosen +
+                                  "\n"
+                                  "menu 32785\n"
+                                  "menu 32785\n"
+                                  "expect-relayouts 3\n"
+                                  "shot " +
+                                  relaid + "\n";
+    RunResult r = RunSession(Quote(Sample()) + " --set PAGE/NO_ACTION=1", strScript, home);
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(r.strOut.find("about DejaVu Sans shift 1\n"), r.strOut.find("about"));
+    CBitmap a, b, c;
+    ASSERT_TRUE(ReadPng(before, &a));
+    ASSERT_TRUE(ReadPng(chosen, &b));
+    ASSERT_TRUE(ReadPng(relaid, &c));
+    ASSERT_EQ(a.Width(), b.Width());
+    ASSERT_EQ(a.Height(), b.Height());
+    int nUnchanged = 0, nChanged = 0;  // differing pixels: before the re-layout, after
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            nUnchanged += a.GetPixel(x, y) != b.GetPixel(x, y);
+            nChanged += a.GetPixel(x, y) != c.GetPixel(x, y);
+        }
+    EXPECT_EQ(nUnchanged, 0);
+    EXPECT_GT(nChanged, 1000);
+    ExpectMatchesGolden(c, "session/dejavu_sans", 200);
+}
+
 // ---- Transcripts -----------------------------------------------------------------
 
 // A transcript: tests/tools/data/session/NAME.txt is the script, its first line
@@ -614,16 +701,16 @@ TEST_P(CliSessionTranscriptTest, MatchesTheReviewedTranscript) {
     EXPECT_EQ(strOut, ReadBytes(strExpected));
 }
 
-INSTANTIATE_TEST_SUITE_P(Navigation, CliSessionTranscriptTest,
-                         ::testing::Values(Transcript{"taps_turned", 0},
-                                           Transcript{"taps_upright", 0}, Transcript{"wipe", 0},
-                                           Transcript{"keys", 0}, Transcript{"unbound_keys", 0},
-                                           Transcript{"ten_pages", 0}, Transcript{"goto", 0},
-                                           Transcript{"one_page", 0}, Transcript{"empty_text", 0},
-                                           Transcript{"no_book", 0}, Transcript{"reopen_last", 0},
-                                           Transcript{"open_file", 0},
-                                           Transcript{"new_and_exit", 0}, Transcript{"notes", 0}),
-                         [](const auto& p) { return std::string(p.param.szName); });
+INSTANTIATE_TEST_SUITE_P(
+    Navigation, CliSessionTranscriptTest,
+    ::testing::Values(Transcript{"taps_turned", 0}, Transcript{"taps_upright", 0},
+                      Transcript{"wipe", 0}, Transcript{"keys", 0}, Transcript{"unbound_keys", 0},
+                      Transcript{"ten_pages", 0}, Transcript{"goto", 0}, Transcript{"one_page", 0},
+                      Transcript{"empty_text", 0}, Transcript{"no_book", 0},
+                      Transcript{"reopen_last", 0}, Transcript{"open_file", 0},
+                      Transcript{"new_and_exit", 0}, Transcript{"display_settings", 0},
+                      Transcript{"font_chooser", 0}, Transcript{"notes", 0}),
+    [](const auto& p) { return std::string(p.param.szName); });
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CliSessionTranscriptTest,

@@ -8,14 +8,17 @@
 //                  client area while the renderer shows the page asked for, which is
 //                  how every page turn, re-layout and go-to ends (a paint of a part,
 //                  such as the clock's strip, shows no new page)
-//   popup ... chose ... goto ... open ... box ...   what the reader asks (SessionHost.h)
+//   popup ... chose ... goto ... open ... box ... about ... display ...
+//                  what the reader asks (SessionHost.h)
 //   disabled ID    a menu line's command, or a key's accelerator command, was disabled
 //   end page P last L   after the last line: the current page and the document's last
 //                  page index, both 0-based
 // Stderr: "session: line N: ..." for a bad line (the run stops at once, exit status 2;
 // with --write-profile what ran before it is kept), for a failed expect-... or shot,
-// and for each answer nothing asked for (these make the exit status 1 and the run goes
-// on); "tatebon-cli: ..." when the book cannot be read (exit status 1).
+// for each answer nothing asked for and for an answer naming a font family the chooser
+// does not list ("no font family NAME"; that dialog is cancelled), which make the exit
+// status 1 while the run goes on; "tatebon-cli: ..." when the book cannot be read (exit
+// status 1).
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
@@ -116,6 +119,8 @@ int CSession::Run(const std::string& strBook, std::istream& in) {
         if (!std::visit([&](const auto& l) { return Do(l, nLine, strLine); }, *line))
             return kBadLine;
         Settle();
+        for (const auto& [nAnswerLine, strWhat] : m_host.TakeAnswerFailures())
+            Fail(nAnswerLine, strWhat);
     }
     CTatebonView& view = m_app.View();
     m_host.Print("end page " + std::to_string(view.m_nCurPage.load()) + " last " +
@@ -332,7 +337,9 @@ void AddSessionCommand(CLI::App& app, int* pStatus) {
         "expect-item ID checked|unchecked|enabled|disabled... [text=REST] |\n"
         "expect-relayouts N | expect-host TEXT |\n"
         "answer popup ID|none | answer goto ok TEXT|cancel | answer open PATH|cancel |\n"
-        "answer box yes|no|ok. Keys: Space Enter Escape Backspace Insert Delete Left Right\n"
-        "Up Down F1..F12 A..Z 0..9, optionally after Ctrl+, Shift+, Alt+ in that order.");
+        "answer box yes|no|ok | answer about [select \"NAME\"] [shift 0|1] ok|cancel |\n"
+        "answer display [gray N] [tap X Y] ok|cancel. Keys: Space Enter Escape Backspace\n"
+        "Insert Delete Left Right Up Down F1..F12 A..Z 0..9, optionally after Ctrl+, Shift+,\n"
+        "Alt+ in that order.");
     cmd->callback([o, pStatus] { *pStatus = RunSession(*o); });
 }

@@ -2,12 +2,16 @@
 #include "tools/tatebon-cli/SessionHost.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "platform/Codec.h"
+#include "reader/AboutDlg.h"
+#include "render/DisplaySettingsDlg.h"
 
 namespace {
 
@@ -18,7 +22,33 @@ struct CQueue {
     void operator()(const GotoAnswer& a) const { host.QueueGotoAnswer(a.strText); }
     void operator()(const OpenAnswer& a) const { host.QueueOpenAnswer(a.strPath); }
     void operator()(const BoxAnswer& a) const { host.QueueBoxAnswer(a.nAnswer); }
+    void operator()(const AboutAnswer& a) const {
+        using K = CDialogStep::Kind;
+        CDialogAnswer answer{{}, a.bOk};
+        if (a.strSelect) {
+            answer.steps.push_back({K::Select, IDC_FONT_LIST, 0, 0, *a.strSelect});
+            answer.steps.push_back({K::Press, IDC_SELECT_FONT, 0, 0, {}});
+        }
+        if (a.nShift) answer.steps.push_back({K::Check, IDC_SHIFT_SMALL, *a.nShift, 0, {}});
+        host.QueueDialogAnswer(IDD_ABOUTBOX, std::move(answer));
+    }
+    void operator()(const DisplayAnswer& a) const {
+        using K = CDialogStep::Kind;
+        CDialogAnswer answer{{}, a.bOk};
+        if (a.nGray) {
+            answer.steps.push_back({K::Slider, IDC_GRAY_LEVEL, *a.nGray, 0, {}});
+            answer.steps.push_back({K::Wait, 0, 200, 0, {}});  // one tick of the dialog's timer
+        }
+        if (a.ptTap) answer.steps.push_back({K::Tap, IDC_COLOR_STRIP, a.ptTap->x, a.ptTap->y, {}});
+        host.QueueDialogAnswer(IDD_DISPLAY_SETTINGS, std::move(answer));
+    }
 };
+
+std::string HexColour(COLORREF cr) {
+    char sz[16];
+    std::snprintf(sz, sizeof sz, "0x%06X", static_cast<unsigned>(cr));
+    return sz;
+}
 
 }  // namespace
 
@@ -85,4 +115,32 @@ void CSessionHost::RunNoteDialog(std::u16string_view strText, const CRect& rc) {
           std::to_string(rc.right) + " " + std::to_string(rc.bottom) + " " +
           EscapeRecordText(strText));
     CHeadlessHost::RunNoteDialog(strText, rc);
+}
+
+std::vector<std::pair<int, std::string>> CSessionHost::TakeAnswerFailures() {
+    return std::exchange(m_failures, {});
+}
+
+int CSessionHost::RunModalDialog(CModalDialog& dlg) {
+    const unsigned nTemplate = dlg.Template().nId;
+    if (nTemplate != IDD_ABOUTBOX && nTemplate != IDD_DISPLAY_SETTINGS)
+        return CHeadlessHost::RunModalDialog(dlg);
+    const Kind kind = nTemplate == IDD_ABOUTBOX ? kAbout : kDisplay;
+    const int nLine = m_lines[kind].empty() ? 0 : m_lines[kind].front();
+    const int nResult = Answered(kind, [&] { return CHeadlessHost::RunModalDialog(dlg); });
+    if (const std::optional<CDialogStep> failed = TakeFailedStep(); failed && nLine)
+        m_failures.emplace_back(nLine, failed->kind == CDialogStep::Kind::Select
+                                           ? "no font family " + Utf16ToUtf8(failed->strText)
+                                           : "the dialog refused a step");
+    if (const auto* pAbout = dynamic_cast<const CAboutDlg*>(&dlg)) {
+        const int i = pAbout->m_listFonts.GetCurSel();
+        Print(
+            "about " +
+            (i == LB_ERR ? std::string("none") : EscapeRecordText(pAbout->m_listFonts.GetText(i))) +
+            " shift " + std::to_string(pAbout->m_nShift));
+    } else if (const auto* pDisplay = dynamic_cast<const CDisplaySettingsDlg*>(&dlg)) {
+        Print("display gray " + std::to_string(pDisplay->m_nGrayLevel) + " color " +
+              HexColour(pDisplay->m_swatch.m_color) + (nResult == IDOK ? " ok" : " cancel"));
+    }
+    return nResult;
 }

@@ -29,6 +29,27 @@ public:
         m_rest.remove_prefix(j);
         return word;
     }
+    // A text in double quotes after blanks, with \" and \\ inside; none when there is
+    // no such text.
+    std::optional<std::string> Quoted() {
+        size_t i = 0;
+        while (i < m_rest.size() && IsBlank(m_rest[i]))
+            ++i;
+        if (i == m_rest.size() || m_rest[i] != '"') return std::nullopt;
+        std::string strOut;
+        for (++i; i < m_rest.size(); ++i) {
+            const char c = m_rest[i];
+            if (c == '"') {
+                m_rest.remove_prefix(i + 1);
+                return strOut;
+            }
+            if (c == '\\' && i + 1 < m_rest.size() &&
+                (m_rest[i + 1] == '"' || m_rest[i + 1] == '\\'))
+                ++i;
+            strOut += m_rest[i];
+        }
+        return std::nullopt;  // unterminated
+    }
     // Everything after the blank that ends the last word.
     std::string_view Text() const { return m_rest.empty() ? m_rest : m_rest.substr(1); }
     // Everything after the last word, as it is.
@@ -189,7 +210,9 @@ private:
         if (kind == "goto") return GotoLine();
         if (kind == "open") return OpenLine();
         if (kind == "box") return BoxLine();
-        return Usage("answer popup|goto|open|box ...");
+        if (kind == "about") return AboutLine();
+        if (kind == "display") return DisplayLine();
+        return Usage("answer popup|goto|open|box|about|display ...");
     }
     std::optional<SessionLine> PopupLine() {
         const std::string_view word = m_words.Next();
@@ -218,6 +241,48 @@ private:
         if (word == "no") return BoxAnswer{IDNO};
         if (word == "ok") return BoxAnswer{IDOK};
         return Usage("answer box yes|no|ok");
+    }
+
+    std::optional<SessionLine> AboutLine() {
+        constexpr const char* kForm = "answer about [select \"NAME\"] [shift 0|1] ok|cancel";
+        AboutAnswer a;
+        std::string_view word = m_words.Next();
+        if (word == "select") {
+            const std::optional<std::string> name = m_words.Quoted();
+            if (!name) return Usage(kForm);
+            a.strSelect = Utf8ToUtf16(*name);
+            word = m_words.Next();
+        }
+        if (word == "shift") {
+            const auto n = Number(m_words.Next(), 0, 1);
+            if (!n) return Usage(kForm);
+            a.nShift = static_cast<int>(*n);
+            word = m_words.Next();
+        }
+        if ((word != "ok" && word != "cancel") || !m_words.AtEnd()) return Usage(kForm);
+        a.bOk = word == "ok";
+        return a;
+    }
+    std::optional<SessionLine> DisplayLine() {
+        constexpr const char* kForm = "answer display [gray N] [tap X Y] ok|cancel";
+        DisplayAnswer a;
+        std::string_view word = m_words.Next();
+        if (word == "gray") {
+            const auto n = Number(m_words.Next(), 0, 99999);
+            if (!n) return Usage(kForm);
+            a.nGray = static_cast<int>(*n);
+            word = m_words.Next();
+        }
+        if (word == "tap") {
+            const auto x = Number(m_words.Next(), 0, 99999);
+            const auto y = Number(m_words.Next(), 0, 99999);
+            if (!x || !y) return Usage(kForm);
+            a.ptTap = CPoint{static_cast<int>(*x), static_cast<int>(*y)};
+            word = m_words.Next();
+        }
+        if ((word != "ok" && word != "cancel") || !m_words.AtEnd()) return Usage(kForm);
+        a.bOk = word == "ok";
+        return a;
     }
 
     std::string_view m_strLine;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "platform/Types.h"    // CPoint
 #include "reader/Resources.h"  // CKeyStroke
 
 // The lines of a tatebon-cli session script, one per line of stdin:
@@ -30,6 +31,14 @@
 //                               is cancelled
 //   answer open PATH|cancel     the next file-open dialog chooses PATH, or is cancelled
 //   answer box yes|no|ok        the next message box's answer
+//   answer about [select "NAME"] [shift 0|1] ok|cancel
+//                               the next font chooser: select the family NAME (exactly
+//                               as listed; \" stands for a " and \\ for a \ inside it)
+//                               and press "選択", set the check box, end with OK or cancel
+//   answer display [gray N] [tap X Y] ok|cancel
+//                               the next display settings: the gray slider to N and 200 ms
+//                               for its timer, a tap at (X, Y) of the colour strip's
+//                               pixels, end with OK or cancel
 //
 // Words are separated by runs of spaces or tabs, leading and trailing ones included.
 // TEXT, PATH and FILE are the rest of the line after the single blank that follows the
@@ -98,10 +107,25 @@ struct BoxAnswer {
     friend bool operator==(const BoxAnswer&, const BoxAnswer&) = default;
 };
 
-using SessionAnswer = std::variant<PopupAnswer, GotoAnswer, OpenAnswer, BoxAnswer>;
-using SessionLine = std::variant<TapLine, KeyLine, MenuLine, WaitLine, ShotLine, ExpectPageLine,
-                                 ExpectProfileLine, ExpectItemLine, ExpectRelayoutsLine,
-                                 ExpectHostLine, PopupAnswer, GotoAnswer, OpenAnswer, BoxAnswer>;
+struct AboutAnswer {
+    std::optional<std::u16string> strSelect;
+    std::optional<int> nShift;
+    bool bOk = false;
+    friend bool operator==(const AboutAnswer&, const AboutAnswer&) = default;
+};
+struct DisplayAnswer {
+    std::optional<int> nGray;  // 0..99999; the slider clamps
+    std::optional<CPoint> ptTap;
+    bool bOk = false;
+    friend bool operator==(const DisplayAnswer&, const DisplayAnswer&) = default;
+};
+
+using SessionAnswer =
+    std::variant<PopupAnswer, GotoAnswer, OpenAnswer, BoxAnswer, AboutAnswer, DisplayAnswer>;
+using SessionLine =
+    std::variant<TapLine, KeyLine, MenuLine, WaitLine, ShotLine, ExpectPageLine, ExpectProfileLine,
+                 ExpectItemLine, ExpectRelayoutsLine, ExpectHostLine, PopupAnswer, GotoAnswer,
+                 OpenAnswer, BoxAnswer, AboutAnswer, DisplayAnswer>;
 
 // The longest wait a line may ask for: one day.
 inline constexpr int64_t kLongestWaitMs = 86'400'000;
