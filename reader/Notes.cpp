@@ -19,6 +19,18 @@ bool IsLineBreak(char16_t ch) {
     return ch == u'\r' || ch == u'\n';
 }
 
+// Real books indent their note lines with an ideographic space (or two).
+bool IsIndent(char16_t ch) {
+    return ch == u'\u3000' || ch == u' ' || ch == u'\t';
+}
+
+// Whether the key at n is the first thing on its line, after any indent.
+bool BeginsLine(std::u16string_view text, size_t n) {
+    while (n != 0 && IsIndent(text[n - 1]))
+        --n;
+    return n == 0 || IsLineBreak(text[n - 1]);
+}
+
 bool IsHighSurrogate(char16_t ch) {
     return ch >= 0xD800 && ch <= 0xDBFF;
 }
@@ -43,7 +55,7 @@ size_t UnitsOfChars(std::u16string_view text, size_t nChars) {
 std::optional<std::u16string_view> FindNoteLine(std::u16string_view text, std::u16string_view key) {
     if (key.empty()) return std::nullopt;
     for (size_t n = text.find(key); n != std::u16string_view::npos; n = text.find(key, n + 1)) {
-        if (n != 0 && !IsLineBreak(text[n - 1])) continue;
+        if (!BeginsLine(text, n)) continue;
         const std::u16string_view rest = text.substr(n);
         return rest.substr(0, rest.find_first_of(u"\r\n"));
     }

@@ -37,7 +37,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"LastLineWithoutLineEnd", u"本文\r\n※1　注", u"※1", u"※1　注"},
                       LineCase{"AtTheStartOfTheText", u"※1　注\r\n本文", u"※1", u"※1　注"},
                       LineCase{"MidLineIsNoNote", u"本文（※1）と※1\r\n", u"※1", std::nullopt},
-                      LineCase{"IndentedIsNoNote", u"本文\r\n　※1　注", u"※1", std::nullopt},
+                      LineCase{"Indented", u"本文\r\n　※1　注", u"※1", u"※1　注"},
+                      LineCase{"IndentedAtTheStart", u"\u3000 ※1　注", u"※1", u"※1　注"},
+                      LineCase{"AfterTextIsNoNote", u"本文\r\n　あ※1　注", u"※1", std::nullopt},
                       LineCase{"PastAMidLineMatch", u"あ※1い\r\n※1　注", u"※1", u"※1　注"},
                       LineCase{"TheFirstOfTwo", u"※1　前\n※1　後", u"※1", u"※1　前"},
                       LineCase{"JustTheKey", u"本文\n※1", u"※1", u"※1"},
@@ -251,12 +253,20 @@ TEST_F(NotesTest, AGaijiInParenthesesIsNotListed) {
 }
 
 TEST_F(NotesTest, AKeyNoLineBeginsWithGivesABoxAndNoDialog) {
-    // The note's line is indented and the reference's own line does not begin with it.
-    CTatebonView& view = StartBook("本\r\n作者\r\n本文（※1）。\r\n　※1　字下げの注\r\n");
+    // The only other line with the key has text before it, and the reference's own line
+    // does not begin with it.
+    CTatebonView& view = StartBook("本\r\n作者\r\n本文（※1）。\r\n注　※1　のこと\r\n");
     Run(ID_SHOW_NOTE_MENU);
     EXPECT_EQ(Asked(),
               (std::vector<std::string>{"MessageBox information ok 注が見つかりません：※1"}));
     EXPECT_TRUE(view.m_bInputBlocked);
+}
+
+TEST_F(NotesTest, AnIndentedNoteLineIsShownFromItsKey) {
+    // Real books indent their notes with an ideographic space.
+    StartBook("本\r\n作者\r\n本文（※1）。\r\n　※1　字下げの注\r\n");
+    Run(ID_SHOW_NOTE_MENU);
+    EXPECT_EQ(Asked(), (std::vector<std::string>{std::string(kDialogAt) + "※1　字下げの注"}));
 }
 
 TEST_F(NotesTest, UpArrowShowsTheNotesOfAPageAndTurnsBackWithout) {
