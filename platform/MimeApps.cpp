@@ -181,6 +181,10 @@ bool IsOurs(const Line& line) {
     return line.strValue == kDesktopId || line.strValue == std::string(kDesktopId) + ";";
 }
 
+unsigned NewlineMade(const std::string& strEnd) {
+    return kMadeNewline | (strEnd == "\r\n" ? kMadeCrLf : 0u);
+}
+
 std::string LineEnd(const std::vector<Line>& lines) {
     return !lines.empty() && !lines.front().strEnd.empty() ? lines.front().strEnd : "\n";
 }
@@ -213,14 +217,14 @@ std::variant<Associated, Refusal> Associate(std::string_view bytes, bool bExists
     } else if (p.nGroup != std::string::npos) {
         if (lines[p.nGroup].strEnd.empty()) {
             lines[p.nGroup].strEnd = strEnd;
-            a.nMade |= kMadeNewline;
+            a.nMade |= NewlineMade(strEnd);
         }
         lines.insert(lines.begin() + static_cast<ptrdiff_t>(p.nGroup) + 1, ours);
     } else {
         if (!bExists) a.nMade |= kMadeFile;
         if (!lines.empty() && lines.back().strEnd.empty()) {
             lines.back().strEnd = strEnd;
-            a.nMade |= kMadeNewline;
+            a.nMade |= NewlineMade(strEnd);
         }
         lines.push_back(Line{"[" + std::string(kGroup) + "]", strEnd});
         lines.push_back(ours);
@@ -243,7 +247,7 @@ std::variant<Undone, Refusal> Undo(std::string_view bytes, std::string_view strP
     }
     if (!strPrevious.empty()) {
         Line previous{std::string(strPrevious), "\n"};
-        if (strPrevious.find_first_of("\r\n") != std::string_view::npos || !Classify(previous) ||
+        if (strPrevious.find('\n') != std::string_view::npos || !Classify(previous) ||
             previous.kind != Line::Kind::Entry || previous.strName != kKey)
             return Refusal{0, "the saved line is no text/plain line"};
         lines[p.nKey].strText = std::string(strPrevious);
@@ -259,8 +263,11 @@ std::variant<Undone, Refusal> Undo(std::string_view bytes, std::string_view strP
     } else if (nMade & kMadeGroup) {
         bAtEnd = false;
     }
-    if ((nMade & kMadeNewline) && bAtEnd && !lines.empty()) lines.back().strEnd.clear();
     u.strBytes = Join(lines);
+    // Exactly the bytes added: a last line that ended in a lone CR read as CR LF since.
+    const std::string_view added = (nMade & kMadeCrLf) ? "\r\n" : "\n";
+    if ((nMade & kMadeNewline) && bAtEnd && u.strBytes.ends_with(added))
+        u.strBytes.resize(u.strBytes.size() - added.size());
     u.bRemoveFile = (nMade & kMadeFile) && u.strBytes.empty();
     return u;
 }

@@ -28,6 +28,7 @@ enum : unsigned {
     kMadeFile = 1,     // mimeapps.list did not exist
     kMadeGroup = 2,    // [Default Applications] was appended
     kMadeNewline = 4,  // the file's last line had no line end; one was added after it
+    kMadeCrLf = 8,     // with kMadeNewline: the end added was CR LF, not LF
 };
 
 // Why a file is left alone: its 1-based line (0: the file as a whole) and the reason.

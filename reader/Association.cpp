@@ -77,8 +77,9 @@ void CTatebonView::UndoAssociation() {
     if (!CanKeepPrevious()) return;
     const std::string strPrevEntry = Utf16ToUtf8(GetProfileString(kSection, u"P_OPEN", u""));
     const std::string strPrevLine = Utf16ToUtf8(GetProfileString(kSection, u"P_OPEN_DOC", u""));
-    const unsigned nMade = static_cast<unsigned>(GetProfileInt(kSection, u"P_MADE", 0)) &
-                           (mimeapps::kMadeFile | mimeapps::kMadeGroup | mimeapps::kMadeNewline);
+    const unsigned nMade =
+        static_cast<unsigned>(GetProfileInt(kSection, u"P_MADE", 0)) &
+        (mimeapps::kMadeFile | mimeapps::kMadeGroup | mimeapps::kMadeNewline | mimeapps::kMadeCrLf);
     // Failures keep "TXT" at 1, so that the command can be tried again; like the rest
     // of the restore they show nothing.
     auto planned = mimeapps::PlanUndo(m_host.GetProgramPath(), strPrevEntry, strPrevLine, nMade);

@@ -1,6 +1,7 @@
 // tests/platform/HeadlessHostTest.cpp
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -370,6 +371,13 @@ TEST(HeadlessHostTest, RealClockPumpEndsWithATimerShorterThanItsHandler) {
     host.RunTimedMessage(u"x");  // does not wait
     EXPECT_EQ(host.Record().back(), "TimedMessage x");
     EXPECT_GT(host.GetLocalTime().nYear, 2000);  // the system's, not the manual default
+}
+
+TEST(HeadlessHostTest, TheProgramPathIsTheRunningFileUnlessSet) {
+    CHeadlessHost host;
+    EXPECT_EQ(host.GetProgramPath(), std::filesystem::read_symlink("/proc/self/exe").string());
+    host.SetProgramPath("/opt/tatebon/bin/tatebon");
+    EXPECT_EQ(host.GetProgramPath(), "/opt/tatebon/bin/tatebon");
 }
 
 }  // namespace

@@ -578,4 +578,18 @@ TEST_F(AppProfileTest, UseAppProfileChoosesTheFileAndWhetherItIsWritten) {
     EXPECT_EQ(ReadBytes(strUser), "[RUBI]\nDISP=0\n");
 }
 
+TEST_F(AppProfileTest, WhetherTheProfileIsKeptFollowsTheStoreAndCanBeSaidOtherwise) {
+    EXPECT_TRUE(IsAppProfileKept());
+    UseAppProfile(m_home.File("own.ini"), false);
+    EXPECT_FALSE(IsAppProfileKept());
+    SetRegistryKey(u"Other");  // reopening keeps what was said
+    EXPECT_FALSE(IsAppProfileKept());
+    UseAppProfile(m_home.File("own.ini"), true);
+    EXPECT_TRUE(IsAppProfileKept());
+    SetAppProfileKept(false);  // a copy that goes with the run
+    EXPECT_FALSE(IsAppProfileKept());
+    ResetAppProfile();
+    EXPECT_TRUE(IsAppProfileKept());
+}
+
 }  // namespace

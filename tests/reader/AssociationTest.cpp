@@ -186,6 +186,7 @@ TEST_F(AssociationTest, APreviousValueThatCannotBeSavedStopsItBeforeAnyFile) {
 
 TEST_F(AssociationTest, WhenTheListCannotBeWrittenTheEntryIsPutBack) {
     if (const auto child = RerunUnprivileged()) {
+        if (child->bUnreachable) GTEST_SKIP() << "no unprivileged user can run this test";
         EXPECT_TRUE(child->Passed()) << child->strOutput;
         return;
     }

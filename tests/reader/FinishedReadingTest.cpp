@@ -201,6 +201,7 @@ TEST_P(FinishedReadingFailureTest, ChangesNothingAndSaysWhyOnStderr) {
     const FailureCase& c = GetParam();
     if (c.fault == Fault::FolderNotWritable) {
         if (const auto child = RerunUnprivileged()) {
+            if (child->bUnreachable) GTEST_SKIP() << "no unprivileged user can run this test";
             EXPECT_TRUE(child->Passed()) << child->strOutput;
             return;
         }

@@ -123,6 +123,16 @@ std::optional<ChildRun> RerunUnprivileged() {
                                    strSelf + "' '--gtest_filter=" + pInfo->test_suite_name() + "." +
                                    pInfo->name() + "' 2>&1";
     ChildRun run;
+    // The child must reach this program and the fonts; a build in a folder private to
+    // root cannot be run so.
+    const char* szFonts = std::getenv("FONTCONFIG_FILE");
+    const std::string strProbe =
+        "setpriv --reuid=65534 --regid=65534 --clear-groups test -x '" + strSelf + "'" +
+        (szFonts ? std::string(" -a -r '") + szFonts + "'" : "") + " 2>/dev/null";
+    if (std::system(strProbe.c_str()) != 0) {
+        run.bUnreachable = true;
+        return run;
+    }
     FILE* pipe = popen(strCommand.c_str(), "r");
     if (!pipe) return run;
     char buf[4096];

@@ -41,6 +41,9 @@ private:
 struct ChildRun {
     int nStatus = -1;
     std::string strOutput;
+    // Nobody cannot reach the test program or its fonts (setpriv missing, or a build in
+    // a folder private to root): the caller skips, saying so.
+    bool bUnreachable = false;
     // Exit status 0 and gtest's line for one passed test.
     bool Passed() const;
 };
