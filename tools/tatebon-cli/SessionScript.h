@@ -122,10 +122,10 @@ struct DisplayAnswer {
 
 using SessionAnswer =
     std::variant<PopupAnswer, GotoAnswer, OpenAnswer, BoxAnswer, AboutAnswer, DisplayAnswer>;
-using SessionLine = std::variant<TapLine, KeyLine, MenuLine, WaitLine, ShotLine, ExpectPageLine,
-                                 ExpectProfileLine, ExpectItemLine, ExpectRelayoutsLine,
-                                 ExpectHostLine, PopupAnswer, GotoAnswer, OpenAnswer, BoxAnswer,
-                                 AboutAnswer, DisplayAnswer>;
+using SessionLine =
+    std::variant<TapLine, KeyLine, MenuLine, WaitLine, ShotLine, ExpectPageLine, ExpectProfileLine,
+                 ExpectItemLine, ExpectRelayoutsLine, ExpectHostLine, PopupAnswer, GotoAnswer,
+                 OpenAnswer, BoxAnswer, AboutAnswer, DisplayAnswer>;
 
 // The longest wait a line may ask for: one day.
 inline constexpr int64_t kLongestWaitMs = 86'400'000;
