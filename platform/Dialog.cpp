@@ -95,6 +95,12 @@ int CListBox::AddString(std::u16string_view strItem) {
     return i;
 }
 
+void CListBox::ResetContent() {
+    m_items.clear();
+    m_nSel = LB_ERR;
+    Changed();
+}
+
 std::u16string CListBox::GetText(int i) const {
     return i >= 0 && i < GetCount() ? m_items[static_cast<size_t>(i)] : std::u16string();
 }

@@ -97,6 +97,8 @@ public:
     explicit CListBox(bool bSorted = false) : m_bSorted(bSorted) {}
     // Index where the item went.
     int AddString(std::u16string_view strItem);
+    // No items, nothing selected.
+    void ResetContent();
     int GetCount() const { return static_cast<int>(m_items.size()); }
     std::u16string GetText(int i) const;  // empty outside the list
     const std::vector<std::u16string>& Items() const { return m_items; }

@@ -65,7 +65,9 @@ void CAboutDlg::DoDataExchange(bool bSave) {
 
 bool CAboutDlg::OnInitDialog() {
     CModalDialog::OnInitDialog();
-    // Every family, unfiltered; the list box sorts.
+    // Every family, unfiltered; the list box sorts. A dialog run again starts with an
+    // empty list, as a new window's would.
+    m_listFonts.ResetContent();
     for (const std::u16string& strFamily : m_families ? *m_families : EnumFontFamilies())
         m_listFonts.AddString(strFamily);
     const std::u16string strName = GetProfileString(u"FONT", u"NAME", u"Tahoma");

@@ -110,6 +110,14 @@ TEST_F(AboutDlgTest, SelectStoresTheFaceAtOnceAndCancelKeepsItButNotTheCheckBox)
         (std::vector<std::string>{"MessageBox information ok 閉じるにはOKボタンを押してください"}));
 }
 
+TEST_F(AboutDlgTest, RunningTheSameDialogAgainListsEachFamilyOnce) {
+    CAboutDlg dlg(m_families);
+    Run(dlg, {Select(u"IPAexMincho")}, false);
+    EXPECT_EQ(Run(dlg, {}, false), IDCANCEL);
+    EXPECT_EQ(dlg.m_listFonts.GetCount(), 4);
+    EXPECT_EQ(dlg.m_listFonts.GetCurSel(), 3);  // opened on "Tahoma" again
+}
+
 TEST_F(AboutDlgTest, OkStoresTheCheckBoxOnly) {
     WriteProfileString(u"FONT", u"NAME", u"IPAexGothic");
     CAboutDlg dlg(m_families);
