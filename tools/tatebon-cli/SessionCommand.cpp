@@ -214,7 +214,7 @@ bool CSession::Do(const ExpectPageLine& l, int nLine, const std::string&) {
     return true;
 }
 
-int RunSession(const SessionOptions& o) {
+int RunSession(const SessionOptions& o, std::istream& in) {
     const auto client = ParseClient(o.strClient);
     if (!client) return Usage("--client takes WxH");
     int nStatus = kDone;
@@ -222,7 +222,7 @@ int RunSession(const SessionOptions& o) {
         CStartupProfile profile(o.profile);
         {
             CSession session(*client);
-            nStatus = session.Run(o.strBook, std::cin);
+            nStatus = session.Run(o.strBook, in);
         }
         if (!FinishProfile(o.profile) && nStatus == kDone) nStatus = kFailed;
     }
@@ -230,6 +230,12 @@ int RunSession(const SessionOptions& o) {
 }
 
 }  // namespace
+
+int RunSessionScript(const std::string& strBook, std::istream& in) {
+    SessionOptions o;
+    o.strBook = strBook;
+    return RunSession(o, in);
+}
 
 void AddSessionCommand(CLI::App& app, int* pStatus) {
     auto o = std::make_shared<SessionOptions>();
@@ -246,5 +252,5 @@ void AddSessionCommand(CLI::App& app, int* pStatus) {
         "answer popup ID|none | answer goto ok TEXT|cancel | answer open PATH|cancel |\n"
         "answer box yes|no|ok. Keys: Space Enter Escape Backspace Insert Delete Left Right\n"
         "Up Down F1..F12 A..Z 0..9, optionally after Ctrl+, Shift+, Alt+ in that order.");
-    cmd->callback([o, pStatus] { *pStatus = RunSession(*o); });
+    cmd->callback([o, pStatus] { *pStatus = RunSession(*o, std::cin); });
 }
