@@ -33,7 +33,6 @@ bool RunFile(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    LLVMFuzzerInitialize(&argc, &argv);
     std::vector<std::filesystem::path> files;
     bool bOk = true;
     for (int i = 1; i < argc; ++i) {
@@ -41,15 +40,17 @@ int main(int argc, char** argv) {
         std::error_code ec;
         if (std::filesystem::is_directory(path, ec)) {
             for (const auto& e : std::filesystem::directory_iterator(path, ec))
-                if (e.is_regular_file()) files.push_back(e.path());
+                if (e.is_regular_file()) files.push_back(std::filesystem::absolute(e.path()));
         } else if (std::filesystem::exists(path, ec)) {
-            files.push_back(path);
+            files.push_back(std::filesystem::absolute(path));
         } else {
             std::fprintf(stderr, "replay: no such file or folder %s\n", argv[i]);
             bOk = false;
         }
     }
     std::sort(files.begin(), files.end());
+    // After the paths are found: a target may change the working folder.
+    LLVMFuzzerInitialize(&argc, &argv);
     for (const auto& f : files)
         bOk = RunFile(f) && bOk;
     std::fprintf(stderr, "replay: %zu inputs\n", files.size());

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fuzz/FuzzSupport.h"
@@ -27,6 +28,18 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
     return files;
 }
 
+bool OnlyBlanksAndComments(std::string_view text) {
+    for (size_t nPos = 0; nPos < text.size();) {
+        size_t nEnd = text.find('\n', nPos);
+        if (nEnd == std::string_view::npos) nEnd = text.size();
+        const std::string_view line = text.substr(nPos, nEnd - nPos);
+        nPos = nEnd + 1;
+        const size_t nFirst = line.find_first_not_of(" \t\r");
+        if (nFirst != std::string_view::npos && line[0] != ';' && line[0] != '#') return false;
+    }
+    return true;
+}
+
 // A section and entry no hand-made file is likely to have; its value is changed to
 // make the store write.
 constexpr std::u16string_view kSentinel = u"\x7F fuzz \x7F";
@@ -45,6 +58,9 @@ void CheckDamaged(const fs::path& folder, const std::string& strInput, CProfileS
 
 void CheckRoundTrip(const std::string& strPath, const std::string& strInput, CProfileStore& store) {
     CProfileStore::Sections sections = store.Contents();
+    // A file that loads with nothing in it has nothing but blank lines and comments,
+    // so a damaged file the store kept where it is cannot pass for an empty one.
+    if (sections.empty()) FUZZ_CHECK(OnlyBlanksAndComments(strInput), "a kept file loads");
     FUZZ_CHECK(store.Flush() && ReadAll(strPath) == strInput, "a file loaded unchanged stays");
     std::u16string& strValue = sections[std::u16string(kSentinel)][std::u16string(kSentinel)];
     strValue += u"x";

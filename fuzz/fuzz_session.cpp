@@ -78,13 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(nStatus >= 0 && nStatus <= 2, "a session ends with status 0, 1 or 2");
     const int nBad = FirstBadLine(strScript);
     if (nStatus == 2) {
-        // The run stops at the bad line; nothing follows its message.
+        // The run stops at the bad line: its message is the last line on stderr. (The
+        // message quotes the line, which may itself hold "session: line ".)
         const std::string strMark = "session: line " + std::to_string(nBad) + ": ";
-        const size_t nAt = strErr.rfind("session: line ");
         FUZZ_CHECK(nBad > 0, "status 2 only for a bad line");
-        FUZZ_CHECK(nAt != std::string::npos && strErr.compare(nAt, strMark.size(), strMark) == 0,
-                   "status 2 names the bad line");
-        FUZZ_CHECK(strErr.find('\n', nAt) == strErr.size() - 1, "the bad line's message is last");
+        FUZZ_CHECK(!strErr.empty() && strErr.back() == '\n', "status 2 says why");
+        const size_t nPrev =
+            strErr.size() < 2 ? std::string::npos : strErr.rfind('\n', strErr.size() - 2);
+        const size_t nLast = nPrev == std::string::npos ? 0 : nPrev + 1;
+        FUZZ_CHECK(strErr.compare(nLast, strMark.size(), strMark) == 0,
+                   "status 2 names the bad line, last");
     }
     return 0;
 }
