@@ -18,5 +18,9 @@ bool CDocument::OpenDocumentFile(const std::string& strPath) {
 
 void CDocument::SetPathName(const std::string& strPath) {
     m_strPathName = strPath;
-    m_strTitle = Utf8ToUtf16(FileNameOf(strPath));
+    m_strTitle = TitleOf(strPath);
+}
+
+std::u16string CDocument::TitleOf(const std::string& strPath) {
+    return Utf8ToUtf16(FileNameOf(strPath));
 }

@@ -24,6 +24,8 @@ public:
     const std::string& GetPathName() const { return m_strPathName; }
     // The file's name without its folder, decoded from UTF-8; empty while untitled.
     const std::u16string& GetTitle() const { return m_strTitle; }
+    // The title a document opened from strPath has.
+    static std::u16string TitleOf(const std::string& strPath);
 
 private:
     std::string m_strPathName;

@@ -151,7 +151,8 @@ bool MakeFolders(const std::string& strFolder) {
 }
 
 // Replaces the file as a whole: readers and crashes see the old bytes or the new ones.
-bool ReplaceFile(const std::string& strPath, std::string_view bytes, std::string& strWhy) {
+bool ReplaceFile(const std::string& strLink, std::string_view bytes, std::string& strWhy) {
+    const std::string strPath = ResolveLinks(strLink);
     const std::string strFolder = FolderOf(strPath);
     if (!MakeFolders(strFolder)) {
         strWhy = "cannot create " + strFolder + ": " + std::strerror(errno);
@@ -163,7 +164,10 @@ bool ReplaceFile(const std::string& strPath, std::string_view bytes, std::string
         strWhy = "cannot create a file in " + strFolder + ": " + std::strerror(errno);
         return false;
     }
-    bool bOk = WriteAll(fd, bytes) && fsync(fd) == 0;
+    // mkostemp made it 0600; a file that exists keeps the mode it has.
+    struct stat st {};
+    bool bOk = stat(strPath.c_str(), &st) != 0 || fchmod(fd, st.st_mode & 07777) == 0;
+    bOk = bOk && WriteAll(fd, bytes) && fsync(fd) == 0;
     bOk = close(fd) == 0 && bOk;
     if (bOk) bOk = rename(strTemp.c_str(), strPath.c_str()) == 0;
     if (!bOk) {
@@ -173,6 +177,30 @@ bool ReplaceFile(const std::string& strPath, std::string_view bytes, std::string
     }
     SyncFolder(strFolder);
     return true;
+}
+
+bool RemoveFile(const std::string& strLink, std::string& strWhy) {
+    const std::string strPath = ResolveLinks(strLink);
+    if (unlink(strPath.c_str()) != 0 && errno != ENOENT) {
+        strWhy = "cannot remove " + strPath + ": " + std::strerror(errno);
+        return false;
+    }
+    SyncFolder(FolderOf(strPath));
+    return true;
+}
+
+std::string ResolveLinks(const std::string& strPath) {
+    std::string p = strPath;
+    for (int i = 0; i < 40; ++i) {
+        struct stat st {};
+        if (lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+        std::string target(4096, '\0');
+        const ssize_t n = readlink(p.c_str(), target.data(), target.size());
+        if (n <= 0 || static_cast<size_t>(n) >= target.size()) return p;
+        target.resize(static_cast<size_t>(n));
+        p = target[0] == '/' ? target : FolderOf(p) + "/" + target;
+    }
+    return p;
 }
 
 bool RenameNoReplace(const std::string& strFrom, const std::string& strTo) {
@@ -190,4 +218,11 @@ std::string ConfigFolder() {
     if (szConfig && szConfig[0] == '/') return szConfig;
     const char* szHome = std::getenv("HOME");
     return std::string(szHome ? szHome : "") + "/.config";
+}
+
+std::string DataFolder() {
+    const char* szData = std::getenv("XDG_DATA_HOME");
+    if (szData && szData[0] == '/') return szData;
+    const char* szHome = std::getenv("HOME");
+    return std::string(szHome ? szHome : "") + "/.local/share";
 }

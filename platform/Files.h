@@ -35,8 +35,18 @@ std::string DocumentsFolder();
 
 // Replaces the file as a whole through a temporary file in the same folder (fsync,
 // rename, fsync of the folder), creating missing folders (mode 0700): readers and
-// crashes see the old bytes or the new ones. False with the reason in strWhy.
+// crashes see the old bytes or the new ones. A new file gets mode 0600, an existing one
+// keeps its mode; a symbolic link stays, and the file it leads to is replaced (created
+// when the link dangles). False with the reason in strWhy.
 bool ReplaceFile(const std::string& strPath, std::string_view bytes, std::string& strWhy);
+
+// Removes the file a path names, through symbolic links (the link itself stays). A
+// missing file counts as removed. False with the reason in strWhy.
+bool RemoveFile(const std::string& strPath, std::string& strWhy);
+
+// The file a path leads to: symbolic links followed (relative ones from the link's
+// folder), up to 40 of them; the path itself when it is no link or cannot be read.
+std::string ResolveLinks(const std::string& strPath);
 
 // Moves a file without ever replacing an existing one; false (errno set) otherwise.
 bool RenameNoReplace(const std::string& strFrom, const std::string& strTo);
@@ -50,6 +60,10 @@ std::string FolderOf(const std::string& strPath);
 // The user's configuration folder: XDG_CONFIG_HOME when it is an absolute path, else
 // $HOME/.config. No trailing "/".
 std::string ConfigFolder();
+
+// The user's data folder: XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share. No trailing "/".
+std::string DataFolder();
 
 // The last component of a path ("a/b/c.txt" gives "c.txt").
 std::string FileNameOf(const std::string& strPath);

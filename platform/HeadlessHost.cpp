@@ -76,6 +76,10 @@ CHeadlessHost::CHeadlessHost(int nWidth, int nHeight, Clock clock)
 
 CHeadlessHost::~CHeadlessHost() = default;
 
+std::string CHeadlessHost::GetProgramPath() const {
+    return m_strProgramPath ? *m_strProgramPath : IViewHost::GetProgramPath();
+}
+
 void CHeadlessHost::Attach(IViewWindow* pWindow) {
     m_pWindow = pWindow;
 }

@@ -423,6 +423,7 @@ struct CAppProfile {
     std::u16string strCompany{kProfileCompany};
     std::string strPath;  // UseAppProfile's file; empty: ProfilePath()
     bool bWrites = true;
+    bool bKept = true;
     // Published copy of pOwned.get(), so that a read does not take a second lock.
     std::atomic<CProfileStore*> pStore{nullptr};
 
@@ -470,6 +471,7 @@ void ResetAppProfile() {
     std::lock_guard lock(app.mutex);
     app.strPath.clear();
     app.bWrites = true;
+    app.bKept = true;
 }
 
 void UseAppProfile(std::string strPath, bool bWrites) {
@@ -478,7 +480,20 @@ void UseAppProfile(std::string strPath, bool bWrites) {
     std::lock_guard lock(app.mutex);
     app.strPath = std::move(strPath);
     app.bWrites = bWrites;
+    app.bKept = bWrites;
     app.Open();
+}
+
+bool IsAppProfileKept() {
+    CAppProfile& app = App();
+    std::lock_guard lock(app.mutex);
+    return app.bKept;
+}
+
+void SetAppProfileKept(bool bKept) {
+    CAppProfile& app = App();
+    std::lock_guard lock(app.mutex);
+    app.bKept = bKept;
 }
 
 int GetProfileInt(std::u16string_view strSection, std::u16string_view strEntry, int nDefault) {

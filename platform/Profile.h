@@ -146,6 +146,13 @@ void ResetAppProfile();
 // profile.
 void UseAppProfile(std::string strPath, bool bWrites);
 
+// Whether what the profile stores outlives the run: false for a store made not to
+// write, and for a private copy a tool's run works on (SetAppProfileKept(false) after
+// UseAppProfile). What keeps state for a later run (the text-file association) does
+// nothing while it is false. ResetAppProfile and UseAppProfile set it again.
+bool IsAppProfileKept();
+void SetAppProfileKept(bool bKept);
+
 int GetProfileInt(std::u16string_view strSection, std::u16string_view strEntry, int nDefault);
 std::u16string GetProfileString(std::u16string_view strSection, std::u16string_view strEntry,
                                 std::u16string_view strDefault);

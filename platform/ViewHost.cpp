@@ -1,6 +1,8 @@
 // platform/ViewHost.cpp: what every host shares.
 #include "platform/ViewHost.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "platform/DC.h"
@@ -29,4 +31,12 @@ void IViewHost::PresentLine(CPoint ptFrom, CPoint ptTo) {
         const CRect rcShown = rc.Intersect(rcClient);
         if (!rcShown.IsEmpty()) Present(rcShown);
     }
+}
+
+std::string IViewHost::GetProgramPath() const {
+    std::string strPath(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", strPath.data(), strPath.size());
+    if (n <= 0 || static_cast<size_t>(n) >= strPath.size()) return {};
+    strPath.resize(static_cast<size_t>(n));
+    return strPath;
 }

@@ -114,6 +114,9 @@ public:
     // holding nValue, OK. The text in the field on OK, or none.
     virtual std::optional<std::u16string> RunGotoDialog(std::u16string_view strLabel, int nFirst,
                                                         int nLast, int nValue) = 0;
+    // The running program's file (the module file name): by default /proc/self/exe as
+    // the system resolves it, empty when it cannot be read.
+    virtual std::string GetProgramPath() const;
     // Brings the main window to the front.
     virtual void Raise() = 0;
     // Closes the main window; the program ends when its event loop does.
@@ -186,6 +189,9 @@ public:
                                                 int nValue) override;
     void Raise() override;
     void CloseMainWindow() override;
+    // What SetProgramPath gave, else the default.
+    std::string GetProgramPath() const override;
+    void SetProgramPath(std::string strPath) { m_strProgramPath = std::move(strPath); }
 
     // Runs posted messages, paints and due ticks until none is left.
     void PumpMessages();
@@ -276,6 +282,7 @@ private:
     std::deque<std::optional<std::string>> m_openAnswers;
     std::deque<std::optional<std::u16string>> m_gotoAnswers;
     bool m_bClosed = false;
+    std::optional<std::string> m_strProgramPath;
     std::vector<std::string> m_record;
     std::function<void(const CRect&)> m_paintListener;
     std::function<void(unsigned)> m_commandHandler;

@@ -11,6 +11,7 @@
 using namespace std::chrono_literals;
 
 intptr_t CTatebonView::OnReformat(uintptr_t /*wParam*/, intptr_t lParam) {
+    ++m_nReformats;
     // The grid must not change under a page being drawn.
     if (IsRendererRunning()) m_renderer.WaitIdle();
     ComputeLayoutMetrics();

@@ -21,6 +21,8 @@ CTatebonView::CTatebonView(IViewHost& host, CTatebonDoc& doc) : CPageView(host, 
     m_bNoAction = GetProfileInt(u"PAGE", u"NO_ACTION", 0);
     m_typesetter.m_bRubyCacheStale = false;
     AddNavigationCommands();
+    AddFinishedReadingCommands();
+    AddAssociationCommands();
     m_host.Attach(this);
 }
 

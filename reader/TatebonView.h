@@ -39,6 +39,8 @@ public:
     // stored reading position), restarts pagination and waits for the pages around it,
     // shows the title popup, forgets the cached images and shows the page.
     intptr_t OnReformat(uintptr_t wParam, intptr_t lParam);
+    // The re-layouts this view has run.
+    int ReformatCount() const { return m_nReformats; }
 
     // ---- Navigation (Navigation.cpp) ----------------------------------------------
     // The view's command table (page commands, go-to page, the page menu), and the
@@ -58,7 +60,29 @@ public:
     void OnLastPage();
     void OnGotoPage();
 
+    // ---- Finished reading (FinishedReading.cpp) -------------------------------------
+    // 32788: gives the book's file the name 読了 + its name; 32787: deletes it. Each
+    // asks first and, once the file is done with, empties the view: page 0 of no book.
+    void OnFinishedReading();
+    void OnDeleteFile();
+
+    // ---- The text-file association (Association.cpp) ----------------------------------
+    // 32826: makes the reader the desktop's default for text files, or puts back what
+    // was there before.
+    void OnAssociate();
+
 private:
+    void AddFinishedReadingCommands();
+    void AddAssociationCommands();
+    // On the last page known, past nMinPage.
+    bool IsOnLastPagePast(int nMinPage) const;
+    // After the book's file is gone: the timed message, then the view without a book.
+    void CloseFinishedBook(std::u16string_view strMessage);
+    // Copies the book's position and bookmark entries to the title it is now known by.
+    void CopyBookEntries(const std::u16string& strFrom, const std::u16string& strTo);
+    void Associate();
+    void UndoAssociation();
+
     // The book's title and author along the bottom of the view window for a while.
     void ShowTitlePopup();
     void AddNavigationCommands();
@@ -69,4 +93,5 @@ private:
 
     CCommandTable m_commands;
     const CCommandRoute* m_pRoute = nullptr;
+    int m_nReformats = 0;
 };

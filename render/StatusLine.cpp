@@ -96,7 +96,8 @@ void CPageView::DrawPageStatus(CDC& dc, int nPage, std::u16string_view strTitle)
                             T.bottom - 6 * size.cy / 5 - T.top, text, false);
         m_rcMenuZone.Set(MenuZone(m_rcClient.Width(), m_rcClient.Height(), m_bRotate));
     }
-    if (!strTitle.empty()) WriteProfileInt(u"Cur", strTitle, m_nCurPage.load());
+    // Without a book (after it was finished) page 0 is no reading position.
+    if (!strTitle.empty() && m_doc.HasText()) WriteProfileInt(u"Cur", strTitle, m_nCurPage.load());
     if (TextFollowsPage(nPage)) DrawPageCorner(dc);
 }
 

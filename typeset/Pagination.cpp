@@ -61,6 +61,16 @@ bool StartPagination(CPaginator& paginator, CTatebonDoc& doc, const WalkGrid& gr
     return true;
 }
 
+void StopPagination(CPaginator& paginator, int nLastPage) {
+    if (paginator.IsRunning()) {
+        paginator.m_nStatus.store(CPaginator::kStopRequest);
+        waiting::WaitUntil([&] { return paginator.IsIdle() || paginator.HasExited(); }, 100ms);
+    }
+    paginator.m_nPagesDone.store(-2);
+    paginator.m_nStatus.store(nLastPage);
+    paginator.m_bFinished.store(true, std::memory_order_release);
+}
+
 bool WaitForPagination(const CPaginator& paginator) {
     if (!paginator.IsRunning()) return false;
     const auto finished = [&] { return paginator.m_bFinished.load(std::memory_order_acquire); };

@@ -16,6 +16,12 @@ class CTatebonDoc;
 // page starts are reset all the same, so page layout records its own from page 0.
 [[nodiscard]] bool StartPagination(CPaginator& paginator, CTatebonDoc& doc, const WalkGrid& grid);
 
+// Stops a running pass at its next page start and blocks until the thread is idle, so
+// that nothing more is written into the document; then marks pagination finished with
+// nLastPage as the last page (the owner has just emptied the document). Does nothing
+// but the marking when the thread is not running.
+void StopPagination(CPaginator& paginator, int nLastPage);
+
 // Blocks until the running pass has finished (CPaginator::m_bFinished): true then.
 // False, at once, when the paginator's thread is not running, or as soon as it exits.
 [[nodiscard]] bool WaitForPagination(const CPaginator& paginator);

@@ -256,12 +256,19 @@ TEST_F(StatusLineTest, NoteReplacesThePageNumberAndLeavesTheMenuZone) {
 }
 
 TEST_F(StatusLineTest, ReadingPositionIsTheCurrentPageNotThePageComposed) {
+    Open("本文");
     m_pView->m_nCurPage = 7;
     Draw(8, u"羅生門.txt");
     EXPECT_EQ(GetProfileInt(u"Cur", u"羅生門.txt", -1), 7);
 
     Draw(8, u"");
     EXPECT_EQ(GetProfileInt(u"Cur", u"", -1), -1);
+
+    // Once the book is gone (finished reading), page 0 of no book is no position.
+    m_doc.UnloadText();
+    m_pView->m_nCurPage = 0;
+    Draw(0, u"羅生門.txt");
+    EXPECT_EQ(GetProfileInt(u"Cur", u"羅生門.txt", -1), 7);
 }
 
 // ---- The page corner ---------------------------------------------------------------

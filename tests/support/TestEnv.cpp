@@ -1,8 +1,12 @@
 // tests/support/TestEnv.cpp
 #include "tests/support/TestEnv.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <cstdlib>
 #include <filesystem>
@@ -27,10 +31,12 @@ CTempHome::CTempHome() {
     m_strPath = tmpl;
     std::filesystem::create_directories(ConfigHome());
     std::filesystem::create_directories(Documents());
+    std::filesystem::create_directories(DataHome());
     if (mkdir(RuntimeDir().c_str(), 0700) != 0 || chmod(RuntimeDir().c_str(), 0700) != 0)
         throw std::runtime_error("cannot make the runtime folder");
     const std::pair<const char*, std::string> vars[] = {{"HOME", m_strPath},
                                                         {"XDG_CONFIG_HOME", ConfigHome()},
+                                                        {"XDG_DATA_HOME", DataHome()},
                                                         {"XDG_DOCUMENTS_DIR", Documents()},
                                                         {"XDG_RUNTIME_DIR", RuntimeDir()}};
     for (const auto& [name, value] : vars) {
@@ -96,4 +102,33 @@ std::string CorpusDir() {
     std::filesystem::path p = std::filesystem::path(SourceDir()) / ".." / "shared" / "corpus";
     std::error_code ec;
     return std::filesystem::is_directory(p, ec) ? p.lexically_normal().string() : std::string();
+}
+
+bool ChildRun::Passed() const {
+    return nStatus == 0 && strOutput.find("[  PASSED  ] 1 test.") != std::string::npos;
+}
+
+std::optional<ChildRun> RerunUnprivileged() {
+    constexpr const char* kChildVar = "TATEBON_UNPRIVILEGED_CHILD";
+    if (std::getenv(kChildVar)) {
+        if (geteuid() == 0) ADD_FAILURE() << "the unprivileged child runs as root";
+        return std::nullopt;
+    }
+    if (geteuid() != 0) return std::nullopt;
+    const ::testing::TestInfo* pInfo = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string strSelf = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string strCommand = std::string(kChildVar) +
+                                   "=1 setpriv --reuid=65534 --regid=65534 --clear-groups "
+                                   "--inh-caps=-all '" +
+                                   strSelf + "' '--gtest_filter=" + pInfo->test_suite_name() + "." +
+                                   pInfo->name() + "' 2>&1";
+    ChildRun run;
+    FILE* pipe = popen(strCommand.c_str(), "r");
+    if (!pipe) return run;
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;)
+        run.strOutput.append(buf, n);
+    const int nWait = pclose(pipe);
+    run.nStatus = WIFEXITED(nWait) ? WEXITSTATUS(nWait) : -1;
+    return run;
 }

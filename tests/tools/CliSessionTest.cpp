@@ -42,6 +42,20 @@ TEST(SessionScriptTest, ReadsEveryKindOfLine) {
         {"shot out dir/p 1.png", ShotLine{"out dir/p 1.png"}},
         {"expect-page 0", ExpectPageLine{0}},
         {"expect-page 4999", ExpectPageLine{4999}},
+        {"expect-profile FONT/BODY=120", ExpectProfileLine{u"FONT", u"BODY", u"120"}},
+        {"expect-profile Cur/a b=c.txt=-1", ExpectProfileLine{u"Cur", u"a b", u"c.txt=-1"}},
+        {"expect-profile FONT/NAME=", ExpectProfileLine{u"FONT", u"NAME", u""}},
+        {"expect-profile Siori/a/b.txt absent", ExpectProfileLine{u"Siori", u"a/b.txt", {}}},
+        {"expect-profile Cur/羅生門 .txt absent", ExpectProfileLine{u"Cur", u"羅生門 .txt", {}}},
+        {"expect-item 32780 checked", ExpectItemLine{32780, true, {}, {}}},
+        {"expect-item 32777 disabled unchecked", ExpectItemLine{32777, false, false, {}}},
+        {"expect-item 32820 enabled text=11ポ => 12ポ ",
+         ExpectItemLine{32820, {}, true, u"11ポ => 12ポ "}},
+        {"expect-item 32794 text=", ExpectItemLine{32794, {}, {}, u""}},
+        {"expect-relayouts 0", ExpectRelayoutsLine{0}},
+        {"expect-relayouts 12", ExpectRelayoutsLine{12}},
+        {"expect-host MessageBox information ok 「るび」",
+         ExpectHostLine{"MessageBox information ok 「るび」"}},
         {"answer popup none", PopupAnswer{0}},
         {"answer popup 32825", PopupAnswer{32825}},
         {"answer goto cancel", GotoAnswer{std::nullopt}},
@@ -99,6 +113,41 @@ TEST(SessionScriptTest, BadLinesSayWhatWasExpected) {
         {"expect-page", "expect-page: expected expect-page P"},
         {"expect-page -1", "expect-page -1: expected expect-page P"},
         {"expect-page 1 2", "expect-page 1 2: expected expect-page P"},
+        {"expect-profile",
+         "expect-profile: expected expect-profile SECTION/ENTRY=VALUE|SECTION/ENTRY absent"},
+        {"expect-profile FONT",
+         "expect-profile FONT: expected expect-profile SECTION/ENTRY=VALUE|SECTION/ENTRY absent"},
+        {"expect-profile /BODY=1",
+         "expect-profile /BODY=1: expected expect-profile SECTION/ENTRY=VALUE|SECTION/ENTRY "
+         "absent"},
+        {"expect-profile FONT/=1",
+         "expect-profile FONT/=1: expected expect-profile SECTION/ENTRY=VALUE|SECTION/ENTRY "
+         "absent"},
+        {"expect-profile FONT/BODY",
+         "expect-profile FONT/BODY: expected expect-profile SECTION/ENTRY=VALUE|SECTION/ENTRY "
+         "absent"},
+        {"expect-profile FONT/ absent",
+         "expect-profile FONT/ absent: expected expect-profile SECTION/ENTRY=VALUE|SECTION/ENTRY "
+         "absent"},
+        {"expect-item 32780",
+         "expect-item 32780: expected expect-item ID WORD..., WORD "
+         "checked|unchecked|enabled|disabled|text=REST"},
+        {"expect-item checked",
+         "expect-item checked: expected expect-item ID WORD..., WORD "
+         "checked|unchecked|enabled|disabled|text=REST"},
+        {"expect-item 0 checked",
+         "expect-item 0 checked: expected expect-item ID WORD..., WORD "
+         "checked|unchecked|enabled|disabled|text=REST"},
+        {"expect-item 32780 Checked", "expect-item 32780 Checked: unknown item state Checked"},
+        {"expect-item 32780 grayed", "expect-item 32780 grayed: unknown item state grayed"},
+        {"expect-item 32780 checked unchecked",
+         "expect-item 32780 checked unchecked: item state given twice: unchecked"},
+        {"expect-item 32780 enabled enabled",
+         "expect-item 32780 enabled enabled: item state given twice: enabled"},
+        {"expect-relayouts", "expect-relayouts: expected expect-relayouts N"},
+        {"expect-relayouts -1", "expect-relayouts -1: expected expect-relayouts N"},
+        {"expect-relayouts 1 2", "expect-relayouts 1 2: expected expect-relayouts N"},
+        {"expect-host", "expect-host: expected expect-host TEXT"},
         {"answer", "answer: expected answer popup|goto|open|box ..."},
         {"answer menu 1", "answer menu 1: expected answer popup|goto|open|box ..."},
         {"answer popup", "answer popup: expected answer popup ID|none, ID from 1 to 65535"},
@@ -354,6 +403,40 @@ TEST(CliSessionTest, BadLinesStopAtOnceAndFailuresAtTheEnd) {
          "session: line 1: answer never asked for\nsession: line 4: answer never asked for\n"},
         {"ShotNotWritten", sample, "shot " + shot + "\n", 1, "page 0\nend page 0 last 5\n",
          "session: line 1: cannot write " + shot + "\n"},
+        // Each expect-... passes on what is so and fails on anything else.
+        {"FailedProfile", sample + " --set FONT/BODY=120 --set \"Cur/a b.txt=3\"",
+         "expect-profile FONT/BODY=120\nexpect-profile FONT/BODY=12\n"
+         "expect-profile FONT/BODY absent\nexpect-profile FONT/RUBY absent\n"
+         "expect-profile FONT/RUBY=60\nexpect-profile Cur/a b.txt=3\n"
+         "menu 32771\nexpect-profile Cur/sample.txt=1\nexpect-profile Cur/sample.txt=0\n",
+         1, "page 0\npage 1\nend page 1 last 6\n",
+         "session: line 2: expected FONT/BODY=12, got 120\n"
+         "session: line 3: expected FONT/BODY absent, got 120\n"
+         "session: line 5: expected FONT/RUBY=60, got absent\n"
+         "session: line 9: expected Cur/sample.txt=0, got 1\n"},
+        {"FailedItem", sample,
+         "expect-item 32772 disabled unchecked\nexpect-item 32772 enabled\n"
+         "expect-item 32771 enabled text=次のページ\nexpect-item 32771 checked\n"
+         "expect-item 32771 text=次のページ \nexpect-item 65000 disabled text=\n"
+         "expect-item 65000 enabled\n",
+         1, "page 0\nend page 0 last 5\n",
+         "session: line 2: item 32772 is unchecked disabled text=前のページ\n"
+         "session: line 4: item 32771 is unchecked enabled text=次のページ\n"
+         "session: line 5: item 32771 is unchecked enabled text=次のページ\n"
+         "session: line 7: item 65000 is unchecked disabled text=\n"},
+        {"FailedRelayouts", sample, "expect-relayouts 1\nexpect-relayouts 0\nexpect-relayouts 2\n",
+         1, "page 0\nend page 0 last 5\n",
+         "session: line 2: expected 0 re-layouts, got 1\n"
+         "session: line 3: expected 2 re-layouts, got 1\n"},
+        // Each check looks only at what happened since the one before.
+        {"FailedHost", sample,
+         "expect-host TitlePopup 2 \nexpect-host TitlePopup\nmenu 32771\n"
+         "expect-host SetTimer 198 200\nexpect-host SetTimer 198 200\nexpect-host x\n",
+         1, "page 0\npage 1\nend page 1 last 5\n",
+         "session: line 2: no host record since the last expect-host begins with TitlePopup\n"
+         "session: line 5: no host record since the last expect-host begins with SetTimer 198 "
+         "200\n"
+         "session: line 6: no host record since the last expect-host begins with x\n"},
     };
     for (const Case& c : cases) {
         RunResult r = RunSession(c.strArgs, c.strScript, home);

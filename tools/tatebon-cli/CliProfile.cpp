@@ -102,6 +102,7 @@ CStartupProfile::CStartupProfile(const ProfileOptions& o) {
         return;
     }
     UseAppProfile(m_strFolder + "/Tatebon.ini", true);
+    SetAppProfileKept(false);  // the copy goes with the run
     ApplySettings(o);
 }
 

@@ -13,11 +13,12 @@
 //   end page P last L   after the last line: the current page and the document's last
 //                  page index, both 0-based
 // Stderr: "session: line N: ..." for a bad line (the run stops at once, exit status 2;
-// with --write-profile what ran before it is kept), for a failed expect-page or shot,
+// with --write-profile what ran before it is kept), for a failed expect-... or shot,
 // and for each answer nothing asked for (these make the exit status 1 and the run goes
 // on); "tatebon-cli: ..." when the book cannot be read (exit status 1).
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <memory>
@@ -25,8 +26,10 @@
 #include <string>
 #include <variant>
 
+#include "platform/Codec.h"
 #include "platform/Png.h"
 #include "platform/Power.h"
+#include "platform/Profile.h"
 #include "reader/TatebonApp.h"
 #include "tools/tatebon-cli/CliCommon.h"
 #include "tools/tatebon-cli/CliProfile.h"
@@ -83,6 +86,10 @@ private:
     bool Do(const WaitLine& l, int, const std::string&);
     bool Do(const ShotLine& l, int nLine, const std::string&);
     bool Do(const ExpectPageLine& l, int nLine, const std::string&);
+    bool Do(const ExpectProfileLine& l, int nLine, const std::string&);
+    bool Do(const ExpectItemLine& l, int nLine, const std::string&);
+    bool Do(const ExpectRelayoutsLine& l, int nLine, const std::string&);
+    bool Do(const ExpectHostLine& l, int nLine, const std::string&);
     template <class Answer>
     bool Do(const Answer& a, int nLine, const std::string&) {
         m_host.QueueAnswer(a, nLine);
@@ -93,6 +100,8 @@ private:
     CTatebonApp m_app;  // after the host, which it uses until it goes
     bool m_bStarted = false;
     bool m_bFailed = false;
+    // The host record lines an expect-host has looked at.
+    size_t m_nRecordSeen = 0;
 };
 
 int CSession::Run(const std::string& strBook, std::istream& in) {
@@ -214,6 +223,82 @@ bool CSession::Do(const ExpectPageLine& l, int nLine, const std::string&) {
     return true;
 }
 
+// The profile as the view reads it; none for an absent entry.
+std::optional<std::u16string> ProfileValue(std::u16string_view strSection,
+                                           std::u16string_view strEntry) {
+    // No text equals both defaults, so only an absent entry gives each its own.
+    const std::u16string a = GetProfileString(strSection, strEntry, u"\x01");
+    if (a != u"\x01") return a;
+    const std::u16string b = GetProfileString(strSection, strEntry, u"\x02");
+    if (b != u"\x02") return b;
+    return std::nullopt;
+}
+
+std::string ProfileName(const std::u16string& strSection, const std::u16string& strEntry) {
+    return Utf16ToUtf8(strSection) + "/" + Utf16ToUtf8(strEntry);
+}
+
+// The text a menu item of id shows before its update handler changes it: the first
+// item of that id in the menu bar, else in the page-control menu.
+std::optional<std::u16string> MenuText(const std::vector<CMenuItem>& items, unsigned nId) {
+    for (const CMenuItem& item : items) {
+        if (item.IsPopup()) {
+            if (auto s = MenuText(item.submenu, nId)) return s;
+        } else if (!item.bSeparator && item.nId == nId) {
+            return item.strText;
+        }
+    }
+    return std::nullopt;
+}
+
+bool CSession::Do(const ExpectProfileLine& l, int nLine, const std::string&) {
+    const std::optional<std::u16string> value = ProfileValue(l.strSection, l.strEntry);
+    if (value == l.strValue) return true;
+    const std::string strName = ProfileName(l.strSection, l.strEntry);
+    const std::string strWanted = l.strValue ? "=" + Utf16ToUtf8(*l.strValue) : " absent";
+    const std::string strGot = value ? Utf16ToUtf8(*value) : std::string("absent");
+    Fail(nLine, "expected " + strName + strWanted + ", got " + strGot);
+    return true;
+}
+
+bool CSession::Do(const ExpectItemLine& l, int nLine, const std::string&) {
+    // As a menu shows it: the update handler on a fresh item, then the menu's own text
+    // unless the handler gave one.
+    const CCmdUI ui = m_app.Route().Update(l.nId);
+    std::u16string strText;
+    if (ui.strText)
+        strText = *ui.strText;
+    else if (auto s = MenuText(m_app.MainMenuWithRecentFiles().items, l.nId))
+        strText = *s;
+    else if (auto s2 = MenuText(PageControlMenu().items, l.nId))
+        strText = *s2;
+    if ((!l.bChecked || *l.bChecked == ui.bChecked) &&
+        (!l.bEnabled || *l.bEnabled == ui.bEnabled) && (!l.strText || *l.strText == strText))
+        return true;
+    Fail(nLine, "item " + std::to_string(l.nId) + " is " +
+                    (ui.bChecked ? "checked " : "unchecked ") +
+                    (ui.bEnabled ? "enabled " : "disabled ") + "text=" + Utf16ToUtf8(strText));
+    return true;
+}
+
+bool CSession::Do(const ExpectRelayoutsLine& l, int nLine, const std::string&) {
+    const int nCount = m_app.View().ReformatCount();
+    if (nCount == l.nCount) return true;
+    Fail(nLine,
+         "expected " + std::to_string(l.nCount) + " re-layouts, got " + std::to_string(nCount));
+    return true;
+}
+
+bool CSession::Do(const ExpectHostLine& l, int nLine, const std::string&) {
+    const std::vector<std::string>& record = m_host.Record();
+    const size_t nFrom = std::min(m_nRecordSeen, record.size());
+    m_nRecordSeen = record.size();
+    for (size_t i = nFrom; i < record.size(); ++i)
+        if (record[i].starts_with(l.strPrefix)) return true;
+    Fail(nLine, "no host record since the last expect-host begins with " + l.strPrefix);
+    return true;
+}
+
 int RunSession(const SessionOptions& o, std::istream& in) {
     const auto client = ParseClient(o.strClient);
     if (!client) return Usage("--client takes WxH");
@@ -249,6 +334,9 @@ void AddSessionCommand(CLI::App& app, int* pStatus) {
     AddProfileOptions(*cmd, o->profile);
     cmd->footer(
         "Script lines: tap X Y | key NAME | menu ID | wait MS | shot FILE | expect-page P |\n"
+        "expect-profile SECTION/ENTRY=VALUE | expect-profile SECTION/ENTRY absent |\n"
+        "expect-item ID checked|unchecked|enabled|disabled... [text=REST] |\n"
+        "expect-relayouts N | expect-host TEXT |\n"
         "answer popup ID|none | answer goto ok TEXT|cancel | answer open PATH|cancel |\n"
         "answer box yes|no|ok. Keys: Space Enter Escape Backspace Insert Delete Left Right\n"
         "Up Down F1..F12 A..Z 0..9, optionally after Ctrl+, Shift+, Alt+ in that order.");

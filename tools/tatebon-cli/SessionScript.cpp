@@ -31,6 +31,8 @@ public:
     }
     // Everything after the blank that ends the last word.
     std::string_view Text() const { return m_rest.empty() ? m_rest : m_rest.substr(1); }
+    // Everything after the last word, as it is.
+    std::string_view Rest() const { return m_rest; }
     bool AtEnd() const {
         for (char c : m_rest)
             if (!IsBlank(c)) return false;
@@ -67,6 +69,10 @@ public:
         if (command == "wait") return Wait();
         if (command == "shot") return Shot();
         if (command == "expect-page") return ExpectPage();
+        if (command == "expect-profile") return ExpectProfile();
+        if (command == "expect-item") return ExpectItem();
+        if (command == "expect-relayouts") return ExpectRelayouts();
+        if (command == "expect-host") return ExpectHost();
         if (command == "answer") return Answer();
         return Fail("unknown command " + std::string(command));
     }
@@ -112,6 +118,69 @@ private:
         const auto page = Number(m_words.Next(), 0, INT32_MAX);
         if (!page || !m_words.AtEnd()) return Usage("expect-page P");
         return ExpectPageLine{static_cast<int>(*page)};
+    }
+    std::optional<SessionLine> ExpectProfile() {
+        constexpr const char* kForm = "expect-profile SECTION/ENTRY=VALUE|SECTION/ENTRY absent";
+        const std::string_view text = m_words.Text();
+        const size_t nSlash = text.find('/');
+        if (nSlash == std::string_view::npos || nSlash == 0) return Usage(kForm);
+        ExpectProfileLine line;
+        line.strSection = Utf8ToUtf16(text.substr(0, nSlash));
+        const size_t nEq = text.find('=', nSlash + 1);
+        std::string_view entry;
+        if (nEq != std::string_view::npos) {
+            entry = text.substr(nSlash + 1, nEq - nSlash - 1);
+            line.strValue = Utf8ToUtf16(text.substr(nEq + 1));
+        } else {
+            constexpr std::string_view kAbsent = " absent";
+            if (!text.ends_with(kAbsent)) return Usage(kForm);
+            entry = text.substr(nSlash + 1, text.size() - kAbsent.size() - nSlash - 1);
+        }
+        if (entry.empty()) return Usage(kForm);
+        line.strEntry = Utf8ToUtf16(entry);
+        return line;
+    }
+    std::optional<SessionLine> ExpectItem() {
+        constexpr const char* kForm =
+            "expect-item ID WORD..., WORD checked|unchecked|enabled|disabled|text=REST";
+        const auto id = Number(m_words.Next(), 1, 65535);
+        if (!id) return Usage(kForm);
+        ExpectItemLine line;
+        line.nId = static_cast<unsigned>(*id);
+        bool bAny = false;
+        for (std::string_view word = m_words.Next(); !word.empty(); word = m_words.Next()) {
+            bAny = true;
+            if (word.starts_with("text=")) {
+                line.strText =
+                    Utf8ToUtf16(std::string(word.substr(5)) + std::string(m_words.Rest()));
+                break;
+            }
+            std::optional<bool>* pState = nullptr;
+            bool bValue = false;
+            if (word == "checked" || word == "unchecked") {
+                pState = &line.bChecked;
+                bValue = word == "checked";
+            } else if (word == "enabled" || word == "disabled") {
+                pState = &line.bEnabled;
+                bValue = word == "enabled";
+            } else {
+                return Fail("unknown item state " + std::string(word));
+            }
+            if (pState->has_value()) return Fail("item state given twice: " + std::string(word));
+            *pState = bValue;
+        }
+        if (!bAny) return Usage(kForm);
+        return line;
+    }
+    std::optional<SessionLine> ExpectRelayouts() {
+        const auto count = Number(m_words.Next(), 0, INT32_MAX);
+        if (!count || !m_words.AtEnd()) return Usage("expect-relayouts N");
+        return ExpectRelayoutsLine{static_cast<int>(*count)};
+    }
+    std::optional<SessionLine> ExpectHost() {
+        const std::string_view text = m_words.Text();
+        if (text.empty()) return Usage("expect-host TEXT");
+        return ExpectHostLine{std::string(text)};
     }
 
     std::optional<SessionLine> Answer() {

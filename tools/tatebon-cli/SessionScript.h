@@ -16,6 +16,15 @@
 //   wait MS                     the clock moves on MS ms (0 to 86400000); timers fire
 //   shot FILE                   the window surface written as a PNG file
 //   expect-page P               the current page and the page shown are P (0-based)
+//   expect-profile SECTION/ENTRY=VALUE   the profile as the view reads it holds VALUE
+//   expect-profile SECTION/ENTRY absent  (the rest of the line: split at the first "/"
+//                               and the first "=" after it; a name may hold spaces)
+//   expect-item ID WORD...      the update handler leaves menu item ID so: each WORD is
+//                               checked, unchecked, enabled, disabled or, last,
+//                               text=REST (REST the rest of the line, the item's text)
+//   expect-relayouts N          the re-layouts since the session started are N
+//   expect-host TEXT            a host record line since the last expect-host begins
+//                               with TEXT (the record's escaped UTF-8)
 //   answer popup ID|none        the next popup menu chooses ID, or nothing
 //   answer goto ok TEXT|cancel  the next go-to-page dialog ends with OK and TEXT, or
 //                               is cancelled
@@ -53,6 +62,25 @@ struct ExpectPageLine {
     int nPage = 0;
     friend bool operator==(const ExpectPageLine&, const ExpectPageLine&) = default;
 };
+struct ExpectProfileLine {
+    std::u16string strSection, strEntry;
+    std::optional<std::u16string> strValue;  // none: absent
+    friend bool operator==(const ExpectProfileLine&, const ExpectProfileLine&) = default;
+};
+struct ExpectItemLine {
+    unsigned nId = 0;
+    std::optional<bool> bChecked, bEnabled;  // none: not asked
+    std::optional<std::u16string> strText;
+    friend bool operator==(const ExpectItemLine&, const ExpectItemLine&) = default;
+};
+struct ExpectRelayoutsLine {
+    int nCount = 0;
+    friend bool operator==(const ExpectRelayoutsLine&, const ExpectRelayoutsLine&) = default;
+};
+struct ExpectHostLine {
+    std::string strPrefix;
+    friend bool operator==(const ExpectHostLine&, const ExpectHostLine&) = default;
+};
 struct PopupAnswer {
     unsigned nId = 0;  // 0: nothing chosen
     friend bool operator==(const PopupAnswer&, const PopupAnswer&) = default;
@@ -72,7 +100,8 @@ struct BoxAnswer {
 
 using SessionAnswer = std::variant<PopupAnswer, GotoAnswer, OpenAnswer, BoxAnswer>;
 using SessionLine = std::variant<TapLine, KeyLine, MenuLine, WaitLine, ShotLine, ExpectPageLine,
-                                 PopupAnswer, GotoAnswer, OpenAnswer, BoxAnswer>;
+                                 ExpectProfileLine, ExpectItemLine, ExpectRelayoutsLine,
+                                 ExpectHostLine, PopupAnswer, GotoAnswer, OpenAnswer, BoxAnswer>;
 
 // The longest wait a line may ask for: one day.
 inline constexpr int64_t kLongestWaitMs = 86'400'000;
@@ -81,4 +110,3 @@ inline constexpr int64_t kLongestWaitMs = 86'400'000;
 // comment), with *pError left empty, and for a bad line, with *pError saying why
 // ("LINE: REASON", the line as read).
 std::optional<SessionLine> ParseSessionLine(std::string_view strLine, std::string* pError);
-
