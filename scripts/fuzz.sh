@@ -28,7 +28,7 @@ if [ "${1:-}" = "--runs" ]; then
 elif [ $# -gt 0 ]; then
   SECONDS_PER_TARGET=$1
 fi
-TARGETS=${FUZZ_TARGETS:-"fuzz_decode fuzz_walk fuzz_layout fuzz_profile fuzz_session"}
+TARGETS=${FUZZ_TARGETS:-"fuzz_decode fuzz_walk fuzz_layout fuzz_profile fuzz_session fuzz_mimeapps"}
 BUILD="$TATEBON_ROOT/build-fuzz"
 
 cmake -S "$TATEBON_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -38,9 +38,9 @@ cmake -S "$TATEBON_ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo 
 cmake --build "$BUILD" --target $TARGETS
 
 declare -A DICT=([fuzz_decode]=aozora [fuzz_walk]=aozora [fuzz_layout]=aozora
-                 [fuzz_profile]=profile [fuzz_session]=session)
+                 [fuzz_profile]=profile [fuzz_session]=session [fuzz_mimeapps]=mimeapps)
 declare -A MAXLEN=([fuzz_decode]=8192 [fuzz_walk]=4096 [fuzz_layout]=2048
-                   [fuzz_profile]=4096 [fuzz_session]=2048)
+                   [fuzz_profile]=4096 [fuzz_session]=2048 [fuzz_mimeapps]=4096)
 # What goes before a slice of a book: the walk's grid (10 x 20, code page 932), and for
 # layout its two settings blocks first.
 declare -A BOOK_PREFIX=([fuzz_decode]="" [fuzz_walk]='\x09\x13\x04'
