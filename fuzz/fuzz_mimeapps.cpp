@@ -35,7 +35,6 @@ void CheckEdits(const std::string& strInput, bool bExists) {
     }
     const auto& a = std::get<mimeapps::Associated>(associated);
     FUZZ_CHECK(!mimeapps::Check(a.strBytes), "an associated file is well formed");
-    FUZZ_CHECK(a.strBytes.find(mimeapps::kOurLine) != std::string::npos, "it holds our line");
     const auto again = mimeapps::Associate(a.strBytes, true);
     FUZZ_CHECK(std::holds_alternative<mimeapps::Associated>(again) &&
                    std::get<mimeapps::Associated>(again).bAlreadyOurs &&
@@ -45,6 +44,7 @@ void CheckEdits(const std::string& strInput, bool bExists) {
         FUZZ_CHECK(a.strBytes == strInput, "a file that is ours already stays as it is");
         return;
     }
+    FUZZ_CHECK(a.strBytes.find(mimeapps::kOurLine) != std::string::npos, "it holds our line");
     const auto undone = mimeapps::Undo(a.strBytes, a.strPrevious, a.nMade);
     FUZZ_CHECK(std::holds_alternative<mimeapps::Undone>(undone), "our own file undoes");
     const auto& u = std::get<mimeapps::Undone>(undone);

@@ -243,7 +243,8 @@ std::variant<Undone, Refusal> Undo(std::string_view bytes, std::string_view strP
     }
     if (!strPrevious.empty()) {
         Line previous{std::string(strPrevious), "\n"};
-        if (strPrevious.find_first_of("\r\n") != std::string_view::npos || !Classify(previous) ||
+        // Only an LF ends a line here: a CR inside the line is part of it, as it stood.
+        if (strPrevious.find('\n') != std::string_view::npos || !Classify(previous) ||
             previous.kind != Line::Kind::Entry || previous.strName != kKey)
             return Refusal{0, "the saved line is no text/plain line"};
         lines[p.nKey].strText = std::string(strPrevious);
@@ -259,7 +260,13 @@ std::variant<Undone, Refusal> Undo(std::string_view bytes, std::string_view strP
     } else if (nMade & kMadeGroup) {
         bAtEnd = false;
     }
-    if ((nMade & kMadeNewline) && bAtEnd && !lines.empty()) lines.back().strEnd.clear();
+    if ((nMade & kMadeNewline) && bAtEnd && !lines.empty()) {
+        // The end added was the first line's (LF for a file of one line). An LF added
+        // after a line that ended in a CR reads back as a CR LF end: the CR is the line's.
+        const std::string strAdded = lines.size() == 1 ? "\n" : LineEnd(lines);
+        if (strAdded == "\n" && lines.back().strEnd == "\r\n") lines.back().strText += '\r';
+        lines.back().strEnd.clear();
+    }
     u.strBytes = Join(lines);
     u.bRemoveFile = (nMade & kMadeFile) && u.strBytes.empty();
     return u;
