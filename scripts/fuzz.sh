@@ -2,13 +2,15 @@
 # Builds the fuzz targets with clang in build-fuzz/ and runs each of them in turn:
 #
 #   scripts/fuzz.sh [SECONDS_PER_TARGET]   each target for that long (default 60)
-#   scripts/fuzz.sh --runs N               each target for N inputs (the CI smoke pass)
+#   scripts/fuzz.sh --runs N               each target for N inputs, but at most 8 s
+#                                          (the CI smoke pass; the slow targets stop
+#                                          at the time limit)
 #
 # Environment: FUZZ_TARGETS="fuzz_walk ..." runs only those; FUZZ_FORK=K runs K worker
 # processes per target (libFuzzer -fork), going on past crashes.
 #
 # Each target grows its corpus in build-fuzz/corpus/<target> from fuzz/seeds/<target>
-# (and, for the text targets, slices of the books in ../shared/corpus when that folder
+# and tests/fuzz-regressions/<target> (and, for the text targets, slices of the books in ../shared/corpus when that folder
 # exists; they stay in build-fuzz/). Per target the script prints the executions,
 # exec/s, the coverage reached (libFuzzer's "cov" edges and "ft" features) and any
 # crash, whose input is saved under build-fuzz/crashes/<target>/. Exit status 1 when a
@@ -72,6 +74,10 @@ failed=0
 summary=()
 for t in $TARGETS; do
   corpus="$BUILD/corpus/$t"
+  if [ -n "$RUNS" ]; then  # a smoke pass starts from the seeds alone, every time
+    corpus="$BUILD/smoke-corpus/$t"
+    rm -rf "$corpus"
+  fi
   crashes="$BUILD/crashes/$t"
   log="$BUILD/logs/$t.log"
   mkdir -p "$corpus" "$crashes" "$(dirname "$log")"
@@ -79,7 +85,7 @@ for t in $TARGETS; do
   args=(-dict="$TATEBON_ROOT/fuzz/${DICT[$t]}.dict" -max_len="${MAXLEN[$t]}" -timeout=20
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$crashes/")
   if [ -n "$RUNS" ]; then
-    args+=(-runs="$RUNS")
+    args+=(-runs="$RUNS" -max_total_time=8)
   else
     args+=(-max_total_time="$SECONDS_PER_TARGET")
   fi
@@ -87,7 +93,10 @@ for t in $TARGETS; do
     args+=(-fork="$FUZZ_FORK" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   fi
   seeds=("$TATEBON_ROOT/fuzz/seeds/$t")
-  books=$(book_seeds "$t")
+  regressions="$TATEBON_ROOT/tests/fuzz-regressions/$t"
+  [ -d "$regressions" ] && seeds+=("$regressions")
+  books=""
+  [ -z "$RUNS" ] && books=$(book_seeds "$t")
   [ -n "$books" ] && seeds+=("$books")
   echo "== $t" >&2
   status=0
