@@ -1,5 +1,6 @@
 // fuzz/fuzz_session.cpp: any bytes as a `tatebon-cli session` script on the sample
-// book. The run ends with status 0, 1 or 2, never a crash or a hang; status 2 comes
+// book (a script that begins with "#" runs with the page-turn wipe, the others
+// without). The run ends with status 0, 1 or 2, never a crash or a hang; status 2 comes
 // with "session: line N:" for the first line that cannot run, and only then.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -56,11 +57,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::cerr << "fuzz_session: cannot read samples/sample.txt\n";
         std::abort();
     }
-    // The page-turn wipe draws line by line and would take most of every run; the
-    // scripts can still switch it on from the menu.
     const std::string strRinza = fuzzing::Folder() + "/.config/Rinza";
     if (mkdir(strRinza.c_str(), 0700) != 0) std::abort();
-    fuzzing::WriteFileOrDie(strRinza + "/Tatebon.ini", "[PAGE]\nNO_ACTION=1\n");
     // Relative paths in shots and answers land in the private folder, and a script
     // with a "/" is not run: nothing outside the folder is ever written or opened.
     if (chdir(fuzzing::Folder().c_str()) != 0) std::abort();
@@ -72,6 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (strScript.find('/') != std::string::npos) return 0;
     // A book the run moved or changed is put back.
     fuzzing::WriteFileOrDie(fuzzing::Folder() + "/book.txt", g_strBookBytes);
+    // The page-turn wipe draws line by line and would take most of every run: only a
+    // script that begins with "#" turns pages with it.
+    const bool bWipe = size > 0 && data[0] == '#';
+    fuzzing::WriteFileOrDie(fuzzing::Folder() + "/.config/Rinza/Tatebon.ini",
+                            bWipe ? "" : "[PAGE]\nNO_ACTION=1\n");
 
     std::string strErr;
     const int nStatus = RunCaught(strScript, strErr);
