@@ -48,6 +48,15 @@ bool CTatebonDoc::OnOpenDocument(const std::string& strPath) {
     return true;
 }
 
+bool CTatebonDoc::OpenText(std::u16string strText) {
+    if (strText.size() > static_cast<size_t>(m_nMaxTextLength)) return false;
+    ClearPageStarts();
+    SetLastPage(0);
+    m_bEnd.store(false, std::memory_order_relaxed);
+    SetText(CBookText::MakeLoaded(std::move(strText)));
+    return true;
+}
+
 void CTatebonDoc::UnloadText() {
     ClearPageStarts();
     SetLastPage(0);

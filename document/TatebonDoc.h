@@ -38,6 +38,10 @@ public:
     // CP932 converter), or when it decodes to more than the longest book; the
     // document is then unchanged. Bytes without a character decode as U+30FB.
     bool OnOpenDocument(const std::string& strPath) override;
+    // Loads text already decoded, as OnOpenDocument loads a file's (for tools and
+    // checks that make their text in memory, with any code units). False when it is
+    // longer than the longest book; the document is then unchanged.
+    bool OpenText(std::u16string strText);
     // Why the last failed OnOpenDocument failed, for callers that show it.
     const FileError& GetLastOpenError() const { return m_lastOpenError; }
     // For tests: a lower longest book than kMaxTextLength, for this document.

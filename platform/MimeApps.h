@@ -63,7 +63,7 @@ struct Undone {
 // Puts strPrevious back in place of our line, or removes our line when there was none,
 // only while our line is there (a default chosen since stays); then removes what nMade
 // says the association made, where it is empty again. strPrevious must be a text/plain
-// line on one line.
+// line on one line (no LF; a CR inside it is part of the line, as in the file).
 std::variant<Undone, Refusal> Undo(std::string_view bytes, std::string_view strPrevious,
                                    unsigned nMade);
 

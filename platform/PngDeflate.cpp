@@ -271,7 +271,7 @@ size_t MatchLength(const uint8_t* p, size_t nDist, size_t nLeft) {
             return n + static_cast<size_t>(nBits / 8);
         }
     }
-    while (n < nLeft && p[n] == p[n - nDist])
+    while (n < nLeft && p[n] == *(p + n - nDist))  // n may be below nDist
         ++n;
     return n;
 }

@@ -337,6 +337,11 @@ void CProfileStore::WriteString(std::u16string_view strSection, std::u16string_v
     Store(strSection, strEntry, strValue);
 }
 
+CProfileStore::Sections CProfileStore::Contents() const {
+    std::lock_guard lock(m_mutex);
+    return m_sections;
+}
+
 void CProfileStore::Store(std::u16string_view strSection, std::u16string_view strEntry,
                           std::u16string_view strValue) {
     std::unique_lock lock(m_mutex);

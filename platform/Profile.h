@@ -60,6 +60,9 @@
 // their run changes no reading position or setting of the user.
 class CProfileStore {
 public:
+    using Entries = std::map<std::u16string, std::u16string, std::less<>>;
+    using Sections = std::map<std::u16string, Entries, std::less<>>;
+
     // Loads strPath now; a missing file is an empty profile.
     explicit CProfileStore(std::string strPath, bool bWrites = true);
     // Writes what is not on disk yet and stops the flusher. No call may run
@@ -76,6 +79,9 @@ public:
     void WriteInt(std::u16string_view strSection, std::u16string_view strEntry, int nValue);
     void WriteString(std::u16string_view strSection, std::u16string_view strEntry,
                      std::u16string_view strValue);
+    // Every section with its entries as the store holds them now, sections that a file
+    // gave without entries too.
+    Sections Contents() const;
 
     // Writes every change made before the call without the pause that gathers a
     // burst, and waits until that is done. False when the last write failed or the
@@ -87,9 +93,6 @@ public:
     bool Writes() const { return m_bWrites; }
 
 private:
-    using Entries = std::map<std::u16string, std::u16string, std::less<>>;
-    using Sections = std::map<std::u16string, Entries, std::less<>>;
-
     void Load();
     void Store(std::u16string_view strSection, std::u16string_view strEntry,
                std::u16string_view strValue);

@@ -1,5 +1,6 @@
 // tools/tatebon-cli/Commands.h
 #pragma once
+#include <iosfwd>
 #include <string>
 
 namespace CLI {
@@ -14,3 +15,7 @@ void AddPagesCommands(CLI::App& app, int* pStatus);  // pages, check
 void AddRenderCommand(CLI::App& app, int* pStatus);
 void AddShowCommand(CLI::App& app, int* pStatus);
 void AddSessionCommand(CLI::App& app, int* pStatus);
+
+// `session` on BOOK (empty: none) with its default options, the script read from in;
+// the exit status. What the run prints goes to std::cout and std::cerr as usual.
+int RunSessionScript(const std::string& strBook, std::istream& in);

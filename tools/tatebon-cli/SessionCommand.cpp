@@ -304,7 +304,7 @@ bool CSession::Do(const ExpectHostLine& l, int nLine, const std::string&) {
     return true;
 }
 
-int RunSession(const SessionOptions& o) {
+int RunSession(const SessionOptions& o, std::istream& in) {
     const auto client = ParseClient(o.strClient);
     if (!client) return Usage("--client takes WxH");
     int nStatus = kDone;
@@ -312,7 +312,7 @@ int RunSession(const SessionOptions& o) {
         CStartupProfile profile(o.profile);
         {
             CSession session(*client);
-            nStatus = session.Run(o.strBook, std::cin);
+            nStatus = session.Run(o.strBook, in);
         }
         if (!FinishProfile(o.profile) && nStatus == kDone) nStatus = kFailed;
     }
@@ -320,6 +320,12 @@ int RunSession(const SessionOptions& o) {
 }
 
 }  // namespace
+
+int RunSessionScript(const std::string& strBook, std::istream& in) {
+    SessionOptions o;
+    o.strBook = strBook;
+    return RunSession(o, in);
+}
 
 void AddSessionCommand(CLI::App& app, int* pStatus) {
     auto o = std::make_shared<SessionOptions>();
@@ -341,5 +347,5 @@ void AddSessionCommand(CLI::App& app, int* pStatus) {
         "answer display [gray N] [tap X Y] ok|cancel. Keys: Space Enter Escape Backspace\n"
         "Insert Delete Left Right Up Down F1..F12 A..Z 0..9, optionally after Ctrl+, Shift+,\n"
         "Alt+ in that order.");
-    cmd->callback([o, pStatus] { *pStatus = RunSession(*o); });
+    cmd->callback([o, pStatus] { *pStatus = RunSession(*o, std::cin); });
 }

@@ -1,0 +1,96 @@
+// fuzz/fuzz_session.cpp: any bytes as a `tatebon-cli session` script on the sample
+// book (a script that begins with "#" runs with the page-turn wipe, the others
+// without). The run ends with status 0, 1 or 2, never a crash or a hang; status 2 comes
+// with "session: line N:" for the first line that cannot run, and only then.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <variant>
+
+#include "fuzz/FuzzSupport.h"
+#include "tools/tatebon-cli/Commands.h"
+#include "tools/tatebon-cli/SessionScript.h"
+
+namespace {
+
+std::string g_strBookBytes;
+
+// The first line that must stop the run (1-based), as the script's reader sees it:
+// one that does not parse, or a tap outside the 480 x 640 window; 0 for none.
+int FirstBadLine(const std::string& strScript) {
+    std::istringstream in(strScript);
+    std::string strLine;
+    for (int nLine = 1; std::getline(in, strLine); ++nLine) {
+        if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
+        std::string strError;
+        const auto line = ParseSessionLine(strLine, &strError);
+        if (!strError.empty()) return nLine;
+        if (const auto* pTap = line ? std::get_if<TapLine>(&*line) : nullptr)
+            if (pTap->nX >= 480 || pTap->nY >= 640) return nLine;
+    }
+    return 0;
+}
+
+// Runs the script with stdout and stderr caught; the exit status.
+int RunCaught(const std::string& strScript, std::string& strErr) {
+    std::ostringstream out, err;
+    std::streambuf* pOldOut = std::cout.rdbuf(out.rdbuf());
+    std::streambuf* pOldErr = std::cerr.rdbuf(err.rdbuf());
+    std::istringstream in(strScript);
+    const int nStatus = RunSessionScript(fuzzing::Folder() + "/book.txt", in);
+    std::cout.rdbuf(pOldOut);
+    std::cerr.rdbuf(pOldErr);
+    strErr = err.str();
+    return nStatus;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    std::ifstream in(TATEBON_SOURCE_DIR "/samples/sample.txt", std::ios::binary);
+    g_strBookBytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (g_strBookBytes.empty()) {
+        std::cerr << "fuzz_session: cannot read samples/sample.txt\n";
+        std::abort();
+    }
+    const std::string strRinza = fuzzing::Folder() + "/.config/Rinza";
+    if (mkdir(strRinza.c_str(), 0700) != 0) std::abort();
+    // Relative paths in shots and answers land in the private folder, and a script
+    // with a "/" is not run: nothing outside the folder is ever written or opened.
+    if (chdir(fuzzing::Folder().c_str()) != 0) std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string strScript(reinterpret_cast<const char*>(data), size);
+    if (strScript.find('/') != std::string::npos) return 0;
+    // A book the run moved or changed is put back.
+    fuzzing::WriteFileOrDie(fuzzing::Folder() + "/book.txt", g_strBookBytes);
+    // The page-turn wipe draws line by line and would take most of every run: only a
+    // script that begins with "#" turns pages with it.
+    const bool bWipe = size > 0 && data[0] == '#';
+    fuzzing::WriteFileOrDie(fuzzing::Folder() + "/.config/Rinza/Tatebon.ini",
+                            bWipe ? "" : "[PAGE]\nNO_ACTION=1\n");
+
+    std::string strErr;
+    const int nStatus = RunCaught(strScript, strErr);
+    FUZZ_CHECK(nStatus >= 0 && nStatus <= 2, "a session ends with status 0, 1 or 2");
+    const int nBad = FirstBadLine(strScript);
+    if (nStatus == 2) {
+        // The run stops at the bad line: its message is the last line on stderr. (The
+        // message quotes the line, which may itself hold "session: line ".)
+        const std::string strMark = "session: line " + std::to_string(nBad) + ": ";
+        FUZZ_CHECK(nBad > 0, "status 2 only for a bad line");
+        FUZZ_CHECK(!strErr.empty() && strErr.back() == '\n', "status 2 says why");
+        const size_t nPrev =
+            strErr.size() < 2 ? std::string::npos : strErr.rfind('\n', strErr.size() - 2);
+        const size_t nLast = nPrev == std::string::npos ? 0 : nPrev + 1;
+        FUZZ_CHECK(strErr.compare(nLast, strMark.size(), strMark) == 0,
+                   "status 2 names the bad line, last");
+    }
+    return 0;
+}
