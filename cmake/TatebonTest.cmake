@@ -12,11 +12,13 @@ endfunction()
 # One GoogleTest program; each test case becomes its own CTest test. Tests run with
 # FONTCONFIG_FILE pointed at the project's own configuration so that font results do
 # not depend on what else the machine has installed, and with TATEBON_SOURCE_DIR so
-# that fixtures are found from any build folder.
+# that fixtures are found from any build folder. CTest passes a discovered test only the
+# first of these variables, so the programs' main (tests/support/TestMain.cpp) sets the
+# others' defaults itself.
 function(tatebon_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE tatebon_test_support ${T_LIBS} GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE tatebon_test_support ${T_LIBS} tatebon_test_main)
   set(labels "")
   if(T_LABELS)
     set(labels LABELS "${T_LABELS}")

@@ -68,14 +68,14 @@ const RoundTrip kRoundTrips[] = {
     {"EntriesBeforeAnyGroup", "x=1", "x=1\n[Default Applications]\ntext/plain=tatebon.desktop\n",
      kMadeGroup | kMadeNewline, ""},
     // An LF added after a last line that ends in a CR makes a CR LF; undo keeps the CR.
-    {"LoneCrAtTheEnd", "\r", "\r\n[Default Applications]\ntext/plain=tatebon.desktop\n",
+    {"NothingButACr", "\r", "\r\n[Default Applications]\ntext/plain=tatebon.desktop\n",
      kMadeGroup | kMadeNewline, ""},
     {"GroupHeaderEndingInCr", "x=1\n[Default Applications]\r",
      "x=1\n[Default Applications]\r\ntext/plain=tatebon.desktop\n", kMadeNewline, ""},
     {"CrAfterCrLfFile", "a=1\r\nb=2\r",
      "a=1\r\nb=2\r\r\n[Default Applications]\r\n"
      "text/plain=tatebon.desktop\r\n",
-     kMadeGroup | kMadeNewline, ""},
+     kMadeGroup | kMadeNewline | kMadeCrLf, ""},
     {"CrInsideTheTextPlainLine", "[Default Applications]\ntext/plain=a\rb.desktop\n",
      "[Default Applications]\ntext/plain=tatebon.desktop\n", 0, "text/plain=a\rb.desktop"},
     {"Utf8AndBlanks", "# 日本語\n\n \t\n[Default Applications]\n",
