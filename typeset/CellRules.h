@@ -72,6 +72,9 @@ struct WalkGrid {
     int nChars = 0;    // N, ordinary cells per column
     bool bKeepLastLine = false;
     bool bHideAnnotations = false;
+    // Typesets the annotations of real books (indents, breaks, 縦中横, gaiji, ...);
+    // without it the walk follows the plain rules alone.
+    bool bRich = false;
 
     // Cells to put text in.
     bool HoldsText() const { return nColumns >= 1 && nChars >= 1; }
@@ -86,6 +89,8 @@ struct WalkGrid {
 //   bool NextIsLineStartProhibited()
 //   bool AtEnd()                    no code unit left
 //   int32_t Position()              offset of the next unread code unit
+//   int Peek(int32_t i)             the code unit at Position() + i, for any i (also
+//                                   behind the position), -1 outside the text
 //
 // A sink receives the outcomes. Its static members choose, at compile time, what the
 // walk does for it:
@@ -106,7 +111,9 @@ struct WalkGrid {
 //   AnnotationChar(ch)           ch is appended to the annotation text
 //   AnnotationComplete(c, k)     a hidden ［…］ closed with a non-empty text at (c, k);
 //                                the annotation text starts empty again
-//   PageEnd(pos)                 the next page begins at pos
+//   PageEnd(pos[, state])        the next page begins at pos, in the walk state state
+//                                (a sink takes the state by declaring the second
+//                                parameter)
 // The walk itself never allocates.
 
 namespace cellrules {
@@ -114,15 +121,19 @@ namespace cellrules {
 template <class Source, class Sink>
 class CPageWalk {
 public:
-    CPageWalk(Source& src, Sink& sink, const WalkGrid& grid)
-        : m_src(src), m_sink(sink), m_grid(grid) {}
+    // nState: the state the page starts in, as an earlier walk reported it at this
+    // page's start (0 for the first page).
+    CPageWalk(Source& src, Sink& sink, const WalkGrid& grid, uint64_t nState = 0)
+        : m_src(src), m_sink(sink), m_grid(grid) {
+        if (m_grid.bRich) m_rich = RichState::Unpack(nState);
+    }
 
     void Run() {
         const int C = m_grid.nColumns;
         for (int c = 0; c < C; ++c) {
             m_sink.ColumnStart(c);
             if (m_grid.bKeepLastLine && c == C - 1) {
-                m_sink.PageEnd(m_src.Position());
+                ReportPageEnd();
                 if constexpr (!Sink::kWalksKeptColumn) return;
             }
             if constexpr (Sink::kStopsAtTextEnd) {
@@ -130,10 +141,24 @@ public:
             }
             WalkColumn(c);
         }
-        if (!m_grid.bKeepLastLine) m_sink.PageEnd(m_src.Position());
+        if (!m_grid.bKeepLastLine) ReportPageEnd();
     }
 
 private:
+    // What outlives a page in rich typesetting, packed into the page start's word.
+    struct RichState {
+        static RichState Unpack(uint64_t) { return {}; }
+        uint64_t Pack() const { return 0; }
+    };
+
+    void ReportPageEnd() {
+        const uint64_t nState = m_grid.bRich ? m_rich.Pack() : 0;
+        if constexpr (requires { m_sink.PageEnd(int32_t{}, uint64_t{}); })
+            m_sink.PageEnd(m_src.Position(), nState);
+        else
+            m_sink.PageEnd(m_src.Position());
+    }
+
     // A sink that only wants the page end, over a source that can pass over runs of
     // plain characters, lets the walk skip them: they change nothing but the row.
     static constexpr bool kSkipsPlainRuns = Sink::kPageEndOnly && requires(Source & s) {
@@ -260,19 +285,22 @@ private:
     bool m_bBaseMarker = false;
     bool m_bPageEndPending = false;
     CellPos m_base;
+    RichState m_rich;
 };
 
 }  // namespace cellrules
 
-// Walks one page from the source's position with all walk state clear.
+// Walks one page from the source's position: the plain walk state clear, and with
+// rich typesetting in the state nState the walk of the page before reported.
 template <class Source, class Sink>
-void WalkPage(Source& src, Sink& sink, const WalkGrid& grid) {
-    cellrules::CPageWalk<Source, Sink>(src, sink, grid).Run();
+void WalkPage(Source& src, Sink& sink, const WalkGrid& grid, uint64_t nState = 0) {
+    cellrules::CPageWalk<Source, Sink>(src, sink, grid, nState).Run();
 }
 
 // Sinks that keep only where the next page begins, in the two orders of the walk.
 struct CNextStartSinkBase {
     int32_t nNextStart = -1;  // -1: the walk reported no page end
+    uint64_t nNextState = 0;
     void ColumnStart(int) {}
     void Place(char16_t, int, int) {}
     void Hang(char16_t, int, int) {}
@@ -281,7 +309,10 @@ struct CNextStartSinkBase {
     void RubyComplete(CellPos) {}
     void AnnotationChar(char16_t) {}
     void AnnotationComplete(int, int) {}
-    void PageEnd(int32_t nPos) { nNextStart = nPos; }
+    void PageEnd(int32_t nPos, uint64_t nState) {
+        nNextStart = nPos;
+        nNextState = nState;
+    }
 };
 
 // Pagination's order: the page ends where the text does, and with keep-last-line at
@@ -318,6 +349,11 @@ public:
     }
     bool AtEnd() const { return m_p == m_pEnd; }
     int32_t Position() const { return static_cast<int32_t>(m_p - m_pBegin); }
+    int Peek(int32_t i) const {
+        // Compared as distances, so no pointer outside the text is ever formed.
+        if (i >= 0 ? i >= m_pEnd - m_p : -static_cast<int64_t>(i) > m_p - m_pBegin) return -1;
+        return m_p[i];
+    }
     // Passes over up to nMax plain characters (cellrules::IsPlain); returns how many.
     int32_t SkipPlain(int32_t nMax, bool bHideAnnotations) {
         const char16_t* const pStart = m_p;
@@ -382,6 +418,7 @@ public:
     bool NextIsLineStartProhibited() const { return m_doc.NextIsLineStartProhibited(); }
     bool AtEnd() const { return m_doc.IsCursorAtEnd(); }
     int32_t Position() const { return m_doc.GetCursor(); }
+    int Peek(int32_t i) const { return m_doc.Peek(i); }
 
 private:
     CTatebonDoc& m_doc;

@@ -72,8 +72,8 @@ struct CTypesetter::LayoutSink {
         ts.DrawAnnotation(dc, c, k, strAnnotation);
         strAnnotation.clear();
     }
-    void PageEnd(int32_t) {
-        if (bRecords) doc.StorePageStart(nPage + 1);
+    void PageEnd(int32_t, uint64_t nState) {
+        if (bRecords) doc.StorePageStart(nPage + 1, nState);
     }
 };
 
@@ -84,12 +84,12 @@ void CTypesetter::LayoutPage(CDC& dc, CTatebonDoc& doc, int nPage,
     notes.clear();
     const WalkGrid grid = Grid();
     if (!grid.HoldsText() || nPage < 0 || nPage >= PageStartTable::kSize) return;
-    doc.SeekToPage(nPage);
+    const uint64_t nState = doc.SeekToPage(nPage);
     // A grid that does not advance is drawn but records no next page (pagination
     // refuses it as well).
     const bool bRecords = !bPrefetch && grid.Advances() && nPage + 1 < PageStartTable::kSize;
     LayoutSink sink{*this, dc, doc, notes, nPage, bRecords, bPrefetch ? nullptr : pRenderProgress,
                     {},    {}};
     CCursorSource src(doc);
-    WalkPage(src, sink, grid);
+    WalkPage(src, sink, grid, nState);
 }

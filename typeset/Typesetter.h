@@ -19,6 +19,7 @@ class CTatebonDoc;
 struct TypesetSettings {
     bool bShowRuby = true, bLargeRuby = false, bBlackRuby = false, bWideLineSpacing = false;
     bool bKeepLastLine = false, bHideAnnotations = false;
+    bool bRich = false;  // "AOZORA"/"RICH": typeset the annotations of real books
 };
 
 // Vertical typesetting of one page: the page grid and the two fonts, the body glyphs

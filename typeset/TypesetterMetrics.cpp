@@ -61,7 +61,7 @@ COLORREF CTypesetter::BackgroundColour() {
 
 WalkGrid CTypesetter::Grid() const {
     return {m_nColumnsPerPage, m_nCharsPerColumn, m_settings.bKeepLastLine,
-            m_settings.bHideAnnotations};
+            m_settings.bHideAnnotations, m_settings.bRich};
 }
 
 // The new font is selected before the old one is deleted, so the context never points

@@ -62,8 +62,10 @@ struct RecordingSink {
         annotation.clear();
     }
     int32_t nEnd = -1;
-    void PageEnd(int32_t pos) {
+    uint64_t nState = 0;
+    void PageEnd(int32_t pos, uint64_t state) {
         nEnd = pos;
+        nState = state;
         Add("end " + std::to_string(pos));
     }
 };
@@ -98,6 +100,7 @@ std::vector<WalkCase> LoadCases() {
             for (std::string flag; ss >> flag;) {
                 g.bKeepLastLine |= flag == "keep";
                 g.bHideAnnotations |= flag == "hide";
+                g.bRich |= flag == "rich";
             }
         } else if (word == "text") {
             cases.back().text = Utf8ToUtf16(UnescapeFixture(line.substr(5)));
@@ -129,12 +132,14 @@ protected:
 TEST_F(CellRulesFixtureTest, BufferWalkGivesTheHandWorkedOutcomes) {
     for (const WalkCase& c : m_cases) {
         int32_t nStart = 0;
+        uint64_t nState = 0;
         for (size_t p = 0; p < c.pages.size(); ++p) {
             CBufferSource src(c.text.c_str(), static_cast<int32_t>(c.text.size()), nStart);
             RecordingSink sink;
-            WalkPage(src, sink, c.grid);
+            WalkPage(src, sink, c.grid, nState);
             EXPECT_EQ(sink.lines, c.pages[p].lines) << c.strName << ", page " << p;
             nStart = c.pages[p].nEnd;
+            nState = sink.nState;
         }
     }
 }
@@ -147,14 +152,15 @@ TEST_F(CellRulesFixtureTest, CursorWalkGivesTheHandWorkedOutcomes) {
         ASSERT_TRUE(doc.OpenDocumentFile(home.File("case.txt")));
         ASSERT_EQ(doc.GetText()->Text(), c.text) << c.strName;
         int32_t nStart = 0;
+        uint64_t nState = 0;
         for (size_t p = 0; p < c.pages.size(); ++p) {
-            doc.PageStarts().Set(static_cast<int>(p), nStart);
-            doc.SeekToPage(static_cast<int>(p));
+            doc.PageStarts().Set(static_cast<int>(p), nStart, nState);
             CCursorSource src(doc);
             RecordingSink sink;
-            WalkPage(src, sink, c.grid);
+            WalkPage(src, sink, c.grid, doc.SeekToPage(static_cast<int>(p)));
             EXPECT_EQ(sink.lines, c.pages[p].lines) << c.strName << ", page " << p;
             nStart = c.pages[p].nEnd;
+            nState = sink.nState;
         }
     }
 }
@@ -162,16 +168,38 @@ TEST_F(CellRulesFixtureTest, CursorWalkGivesTheHandWorkedOutcomes) {
 TEST_F(CellRulesFixtureTest, PaginationOrderReachesTheSamePageEnds) {
     for (const WalkCase& c : m_cases) {
         int32_t nStart = 0;
+        uint64_t nState = 0;
         for (size_t p = 0; p < c.pages.size(); ++p) {
             const PageExpectation& e = c.pages[p];
             CBufferSource src(c.text.c_str(), static_cast<int32_t>(c.text.size()), nStart);
             CPaginationOrderSink sink;
-            WalkPage(src, sink, c.grid);
+            WalkPage(src, sink, c.grid, nState);
             EXPECT_EQ(sink.nNextStart, e.nPaginated == -2 ? e.nEnd : e.nPaginated)
                 << c.strName << ", page " << p;
             nStart = e.nEnd;
+            nState = sink.nNextState;
         }
     }
+}
+
+// The buffer source peeks like the cursor: any distance, behind the position too, and
+// nothing outside the text (a source may start inside a longer buffer).
+TEST(BufferSourceTest, PeekSeesTheTextAroundThePositionOnly) {
+    const std::u16string text = u"あいう";
+    CBufferSource src(text.c_str(), 3, 1);
+    EXPECT_EQ(src.Peek(-1), u'あ');
+    EXPECT_EQ(src.Peek(-2), -1);
+    EXPECT_EQ(src.Peek(0), u'い');
+    EXPECT_EQ(src.Peek(1), u'う');
+    EXPECT_EQ(src.Peek(2), -1);
+    EXPECT_EQ(src.Peek(INT32_MAX), -1);
+    EXPECT_EQ(src.Peek(INT32_MIN), -1);
+    char16_t ch;
+    while (src.Read(ch)) {
+    }
+    EXPECT_EQ(src.Peek(0), -1);
+    EXPECT_EQ(src.Peek(-3), u'あ');
+    EXPECT_EQ(src.Position(), 3);
 }
 
 TEST(CharacterClassTest, BaseCharactersAreLatinKanjiAndRepeatMark) {

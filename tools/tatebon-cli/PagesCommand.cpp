@@ -23,7 +23,8 @@ struct PagesOptions {
     int nRows = 0;
     bool bKeepLastLine = false;
     bool bHideAnnotations = false;
-    WalkGrid Grid() const { return {nColumns, nRows, bKeepLastLine, bHideAnnotations}; }
+    bool bRich = false;
+    WalkGrid Grid() const { return {nColumns, nRows, bKeepLastLine, bHideAnnotations, bRich}; }
 };
 
 void AddGridOptions(CLI::App* cmd, PagesOptions& o) {
@@ -34,6 +35,8 @@ void AddGridOptions(CLI::App* cmd, PagesOptions& o) {
         ->required();
     cmd->add_flag("--keep-last-line", o.bKeepLastLine, "repeat each page's last column");
     cmd->add_flag("--hide-annotations", o.bHideAnnotations, "take ［…］ out of the text flow");
+    cmd->add_flag("--rich", o.bRich,
+                  "typeset the annotations of real books (\"AOZORA\"/\"RICH\" = 1)");
 }
 
 // Loads and paginates; the exit status on failure, or -1 to go on.
@@ -71,8 +74,14 @@ int RunCheck(const PagesOptions& o) {
     if (int nStatus = Paginate(o, doc, paginator); nStatus >= 0) return nStatus;
     ApplyPageStartTestSeam(doc);
     const PageCheckResult r = CheckPageStarts(doc, o.Grid());
-    for (const PageMismatch& m : r.mismatches)
-        std::cout << "page " << m.nPage << " expected " << m.nExpected << " got " << m.nGot << "\n";
+    for (const PageMismatch& m : r.mismatches) {
+        if (m.OffsetDiffers())
+            std::cout << "page " << m.nPage << " expected " << m.nExpected << " got " << m.nGot
+                      << "\n";
+        else
+            std::cout << "page " << m.nPage << " state expected " << m.nExpectedState << " got "
+                      << m.nGotState << "\n";
+    }
     std::cout << "pages " << r.nPagesWalked << " mismatches " << r.mismatches.size() << "\n";
     return r.mismatches.empty() ? 0 : 1;
 }
