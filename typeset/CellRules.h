@@ -8,6 +8,7 @@
 #endif
 
 #include "document/TatebonDoc.h"
+#include "typeset/RichForms.h"
 
 // The markup and cell rules by which the text of a book fills a page grid: C columns
 // read from the right, each with N ordinary cells and a hanging cell (row N) below
@@ -114,18 +115,26 @@ struct WalkGrid {
 //   PageEnd(pos[, state])        the next page begins at pos, in the walk state state
 //                                (a sink takes the state by declaring the second
 //                                parameter)
+// and, when the sink declares it, with rich typesetting only:
+//   StartRow(c, s)               the empty column c begins at row s (again after a
+//                                change of indent while it is still empty)
 // The walk itself never allocates.
+//
+// Rich typesetting ("AOZORA"/"RICH") adds, in the same walk: the annotation forms of
+// RichForms.h are hidden whatever "AOZORA"/"EXPL" says and act on the walk; an indent
+// moves the row a column starts at; a page break ends the page. What outlives a page
+// (indents, line state) is the state reported with its end.
 
 namespace cellrules {
 
-template <class Source, class Sink>
+template <class Source, class Sink, bool kRich>
 class CPageWalk {
 public:
     // nState: the state the page starts in, as an earlier walk reported it at this
-    // page's start (0 for the first page).
+    // page's start (0 for the first page); only rich typesetting has one.
     CPageWalk(Source& src, Sink& sink, const WalkGrid& grid, uint64_t nState = 0)
         : m_src(src), m_sink(sink), m_grid(grid) {
-        if (m_grid.bRich) m_rich = RichState::Unpack(nState);
+        if constexpr (kRich) m_rich = RichState::Unpack(nState);
     }
 
     void Run() {
@@ -140,19 +149,61 @@ public:
                 if (m_src.AtEnd()) break;
             }
             WalkColumn(c);
+            if constexpr (kRich) {
+                if (m_bBreak) {
+                    // In the kept column the page end is reported already.
+                    if (!(m_grid.bKeepLastLine && c == C - 1)) ReportPageEnd();
+                    return;
+                }
+            }
         }
         if (!m_grid.bKeepLastLine) ReportPageEnd();
     }
 
 private:
-    // What outlives a page in rich typesetting, packed into the page start's word.
+    // What outlives a page in rich typesetting, packed into the page start's word:
+    // the block indent (first rows F, folded rows R), the line indent L, whether the
+    // line has begun, and the alignments.
     struct RichState {
-        static RichState Unpack(uint64_t) { return {}; }
-        uint64_t Pack() const { return 0; }
+        int nFirst = 0, nFolded = 0;  // F, R
+        int nLine = -1;               // L, -1: none
+        bool bLineBegun = false;
+        int nLineAlign = -1;   // m of 地付き / 地からm字上げ for this line, -1: none
+        int nBlockAlign = -1;  // m of the ここから form, -1: none
+
+        static RichState Unpack(uint64_t w) {
+            RichState r;
+            r.nFirst = static_cast<int>(w & 0xFF);
+            r.nFolded = static_cast<int>((w >> 8) & 0xFF);
+            r.nLine = static_cast<int>((w >> 16) & 0x1FF) - 1;
+            r.bLineBegun = (w >> 25) & 1;
+            r.nLineAlign = static_cast<int>((w >> 26) & 0x1FF) - 1;
+            r.nBlockAlign = static_cast<int>((w >> 35) & 0x1FF) - 1;
+            return r;
+        }
+        uint64_t Pack() const {
+            return static_cast<uint64_t>(nFirst) | static_cast<uint64_t>(nFolded) << 8 |
+                   static_cast<uint64_t>(nLine + 1) << 16 |
+                   static_cast<uint64_t>(bLineBegun) << 25 |
+                   static_cast<uint64_t>(nLineAlign + 1) << 26 |
+                   static_cast<uint64_t>(nBlockAlign + 1) << 35;
+        }
+        // The row an empty column starts at: the line indent, else the folded rows once
+        // the line has begun, else the first rows; never below the last ordinary cell.
+        int StartRow(int N) const {
+            const int I = nLine >= 0 ? nLine : bLineBegun ? nFolded : nFirst;
+            return I < N - 1 ? I : N - 1;
+        }
+        void EndLine() {
+            nLine = -1;
+            bLineBegun = false;
+            nLineAlign = -1;
+        }
     };
 
     void ReportPageEnd() {
-        const uint64_t nState = m_grid.bRich ? m_rich.Pack() : 0;
+        uint64_t nState = 0;
+        if constexpr (kRich) nState = m_rich.Pack();
         if constexpr (requires { m_sink.PageEnd(int32_t{}, uint64_t{}); })
             m_sink.PageEnd(m_src.Position(), nState);
         else
@@ -170,6 +221,10 @@ private:
         m_bPageEndPending = false;
         m_bBaseMarker = false;
         int k = 0;
+        if constexpr (kRich) {
+            m_bColumnEmpty = true;
+            k = StartColumnAt(c);
+        }
         char16_t ch;
         while (k < N || (k == N && m_bPageEndPending)) {
             if constexpr (kSkipsPlainRuns) SkipPlainRun(c, k);
@@ -182,15 +237,52 @@ private:
     // each; in a ruby or an annotation they are text. The first cell (where 、。」 may
     // hang) and the last (where what follows decides the column's end) are left to
     // the rules.
+    //
+    // Rich typesetting looks at every ［ (as though annotations were hidden), and the
+    // first cell is the first of an empty column, wherever it starts.
     void SkipPlainRun(int c, int& k) {
-        const bool bHide = m_grid.bHideAnnotations;
+        const bool bHide = kRich || m_grid.bHideAnnotations;
         if (m_bAnnotation) {
             m_bAnnotationText |= m_src.SkipPlain(INT32_MAX, bHide) > 0;
         } else if (m_bRuby) {
             m_src.SkipPlain(INT32_MAX, bHide);
-        } else if ((k > 0 || c == 0) && k < m_grid.nChars - 1) {
-            k += m_src.SkipPlain(m_grid.nChars - 1 - k, bHide);
+        } else if ((!ColumnEmpty(k) || c == 0) && k < m_grid.nChars - 1) {
+            const int32_t n = m_src.SkipPlain(m_grid.nChars - 1 - k, bHide);
+            k += n;
+            if constexpr (kRich) {
+                if (n > 0) {
+                    TakeCell();
+                    m_rich.bLineBegun = true;
+                }
+            }
         }
+    }
+
+    // No cell of the column is taken yet. The plain walk's columns start at row 0 and
+    // every cell taken moves the row on, so there it is row 0.
+    bool ColumnEmpty(int k) const {
+        if constexpr (kRich)
+            return m_bColumnEmpty;
+        else
+            return k == 0;
+    }
+
+    // Rich: a character placed in this column (or a blank cell taken).
+    void TakeCell() {
+        m_bColumnEmpty = false;
+        m_bPageHasCell = true;
+    }
+
+    // Rich: the row column c starts at, announced to the sink.
+    int StartColumnAt(int c) {
+        const int s = m_rich.StartRow(m_grid.nChars);
+        if constexpr (requires { m_sink.StartRow(c, s); }) m_sink.StartRow(c, s);
+        return s;
+    }
+
+    // Rich: after a change of state, an empty column starts again where it now would.
+    void Restart(int c, int& k) {
+        if (m_bColumnEmpty) k = StartColumnAt(c);
     }
 
     // One code unit by the first rule that matches; false when the column ends.
@@ -204,9 +296,27 @@ private:
             // column: a ruby on the next line never reaches back over it.
             case u'\n':
                 m_base = {};
+                if constexpr (kRich) {
+                    m_rich.EndLine();
+                    if (!m_bColumnEmpty) return false;
+                    Restart(c, k);
+                    return true;
+                }
                 return k == 0;  // ignored at the top, else the column ends
             case u'\r':
                 m_base = {};
+                if constexpr (kRich) {
+                    if (!m_bColumnEmpty) {
+                        ++k;  // a blank cell
+                        TakeCell();
+                    }
+                    // A CR alone ends a line (books of CR line ends).
+                    if (m_src.Peek(0) != u'\n') {
+                        m_rich.EndLine();
+                        Restart(c, k);
+                    }
+                    return true;
+                }
                 if (k != 0) ++k;  // a blank cell
                 return true;
             case kRubyClose:
@@ -220,6 +330,12 @@ private:
                 m_bBaseMarker = true;
                 return true;
             case kAnnotationOpen:
+                if constexpr (kRich) {
+                    if (!m_bAnnotation && !m_bRuby) {
+                        const richforms::Annotation a = ClassifyAt(-1);
+                        if (a.IsKnown()) return ApplyKnown(a, c, k);
+                    }
+                }
                 if (!m_grid.bHideAnnotations) break;
                 m_bAnnotation = true;
                 return true;
@@ -248,11 +364,13 @@ private:
 
     bool Body(char16_t ch, int c, int& k) {
         if constexpr (Sink::kTracksBase) TrackBase(ch, c, k);
-        if (c > 0 && k == 0 && IsLineStartProhibited(ch)) {
+        if constexpr (kRich) m_rich.bLineBegun = true;  // placed or hung
+        if (c > 0 && ColumnEmpty(k) && IsLineStartProhibited(ch)) {
             m_sink.Hang(ch, c - 1, m_grid.nChars);
             return true;
         }
         m_sink.Place(ch, c, k);
+        if constexpr (kRich) TakeCell();
         if (++k != m_grid.nChars) return true;
         // The last ordinary cell is filled.
         if (m_src.NextIsLineStartProhibited()) {
@@ -262,10 +380,63 @@ private:
             m_base = {};
             return false;
         }
-        if (c == m_grid.nColumns - 1 &&
-            (m_src.NextIs(kRubyOpen) || (m_grid.bHideAnnotations && m_src.NextIs(kAnnotationOpen))))
+        if (c == m_grid.nColumns - 1 && (m_src.NextIs(kRubyOpen) || NextOpensHidden()))
             m_bPageEndPending = true;  // the page ends after the closing bracket
         return m_bPageEndPending;
+    }
+
+    // The next code unit opens an annotation that takes no cell: any ［ while
+    // annotations are hidden, and with rich typesetting one of its forms.
+    bool NextOpensHidden() const {
+        if (!m_src.NextIs(kAnnotationOpen)) return false;
+        if (m_grid.bHideAnnotations) return true;
+        if constexpr (kRich) return ClassifyAt(0).IsKnown();
+        return false;
+    }
+
+    // Rich: the annotation whose ［ is at Peek(i); a ※ right before it makes a gaiji.
+    richforms::Annotation ClassifyAt(int32_t i) const {
+        const auto peek = [this, i](int j) { return m_src.Peek(i + j); };
+        return richforms::Classify(peek, m_src.Peek(i - 1) == u'※');
+    }
+
+    // Rich: a known annotation whose ［ was just read. It is read to its ］ and acts;
+    // false when the column ends.
+    bool ApplyKnown(const richforms::Annotation& a, int c, int& k) {
+        using richforms::Form;
+        // Marks, reading notes and (until they are drawn) gaiji are drawn as hidden
+        // annotations are; every other form is silent.
+        const bool bDrawn = a.IsMarked() || a.form == Form::Gaiji;
+        char16_t ch;
+        for (int i = 1; i < a.nLength && m_src.Read(ch); ++i)
+            if (bDrawn && i < a.nLength - 1) m_sink.AnnotationChar(ch);
+        if (bDrawn) m_sink.AnnotationComplete(c, k);
+        switch (a.form) {
+            case Form::LineIndent:
+                m_rich.nLine = a.n;
+                Restart(c, k);
+                break;
+            case Form::BlockIndent:
+                m_rich.nFirst = a.n;
+                m_rich.nFolded = a.m;
+                Restart(c, k);
+                break;
+            case Form::BlockIndentEnd:
+                m_rich.nFirst = m_rich.nFolded = 0;
+                Restart(c, k);
+                break;
+            case Form::Break:
+                // Never an empty page: a break before any cell of the page is taken
+                // does nothing.
+                if (m_bPageHasCell) {
+                    m_bBreak = true;
+                    return false;
+                }
+                break;
+            default:
+                break;
+        }
+        return !m_bPageEndPending;
     }
 
     void TrackBase(char16_t ch, int c, int k) {
@@ -285,7 +456,11 @@ private:
     bool m_bBaseMarker = false;
     bool m_bPageEndPending = false;
     CellPos m_base;
+    // Rich typesetting only.
     RichState m_rich;
+    bool m_bColumnEmpty = true;   // no cell of this column taken yet
+    bool m_bPageHasCell = false;  // a cell of this page taken
+    bool m_bBreak = false;        // a page break ended the column
 };
 
 }  // namespace cellrules
@@ -294,7 +469,10 @@ private:
 // rich typesetting in the state nState the walk of the page before reported.
 template <class Source, class Sink>
 void WalkPage(Source& src, Sink& sink, const WalkGrid& grid, uint64_t nState = 0) {
-    cellrules::CPageWalk<Source, Sink>(src, sink, grid, nState).Run();
+    if (grid.bRich)
+        cellrules::CPageWalk<Source, Sink, true>(src, sink, grid, nState).Run();
+    else
+        cellrules::CPageWalk<Source, Sink, false>(src, sink, grid).Run();
 }
 
 // Sinks that keep only where the next page begins, in the two orders of the walk.

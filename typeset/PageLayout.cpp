@@ -1,4 +1,5 @@
 // typeset/PageLayout.cpp: one page through the cell-rule walk, drawn as it goes.
+#include <algorithm>
 #include <optional>
 
 #include "document/TatebonDoc.h"
@@ -61,6 +62,9 @@ struct CTypesetter::LayoutSink {
         ts.DrawBodyGlyph(dc, c, k, ch);
     }
     void Hang(char16_t ch, int c, int nRow) { ts.DrawBodyGlyph(dc, c, nRow, ch); }
+    void StartRow(int c, int s) {
+        if (c < static_cast<int>(ts.m_columnStartRows.size())) ts.m_columnStartRows[c] = s;
+    }
     void RubyMet() {
         ts.m_bRubySeen = true;
         strRuby.clear();
@@ -82,6 +86,7 @@ void CTypesetter::LayoutPage(CDC& dc, CTatebonDoc& doc, int nPage,
                              std::atomic<int>* pRenderProgress) {
     m_strPageNote.clear();
     notes.clear();
+    std::fill(m_columnStartRows.begin(), m_columnStartRows.end(), 0);
     const WalkGrid grid = Grid();
     if (!grid.HoldsText() || nPage < 0 || nPage >= PageStartTable::kSize) return;
     const uint64_t nState = doc.SeekToPage(nPage);

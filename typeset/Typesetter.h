@@ -122,6 +122,10 @@ public:
     std::u16string m_strPageNote;
     // Set by LayoutPage when it meets a 《, cleared by ComputeLayoutMetrics.
     std::atomic<bool> m_bRubySeen{false};
+    // The row each column of the page laid out last starts at (an indent moves it with
+    // rich typesetting); marks and crosses step back over a column's top from there.
+    // Renderer thread only; sized by ComputeLayoutMetrics.
+    std::vector<int> m_columnStartRows;
 
 private:
     struct LayoutSink;
@@ -137,6 +141,10 @@ private:
     void ShiftIntoCell(CDC& dc, int x, int y, char16_t ch);
     CRect GlyphBox() const;
     int ColumnLeft(int c) const;
+    // The row column c starts at on this page (0 for a column outside it).
+    int StartRowOf(int c) const {
+        return c >= 0 && c < static_cast<int>(m_columnStartRows.size()) ? m_columnStartRows[c] : 0;
+    }
     // The page background, "ZOOM"/"COLOR", read at each use like every colour.
     static COLORREF BackgroundColour();
 

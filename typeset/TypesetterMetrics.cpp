@@ -49,6 +49,7 @@ void CTypesetter::ComputeLayoutMetrics(const TypesetSettings& s, const CRect& rc
     m_nColumnsPerPage = w + m_nColumnGap > 0 ? rcText.Width() / (w + m_nColumnGap) : 0;
     m_nCharsPerColumn = h > 0 ? rcText.Height() / h - 1 : 0;
     m_rcText = rcText;
+    m_columnStartRows.assign(m_nColumnsPerPage > 0 ? m_nColumnsPerPage : 0, 0);
 
     m_bBodyImageValid = false;  // another font: the kept image is stale
     m_bRubyWorkWhite = false;

@@ -83,9 +83,8 @@ struct WalkCase {
     std::vector<PageExpectation> pages;
 };
 
-std::vector<WalkCase> LoadCases() {
-    std::ifstream in(SourceDir() + "/tests/typeset/data/walk_cases.txt");
-    std::vector<WalkCase> cases;
+void LoadCasesFrom(const std::string& strFile, std::vector<WalkCase>& cases) {
+    std::ifstream in(SourceDir() + "/tests/typeset/data/" + strFile);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -117,6 +116,15 @@ std::vector<WalkCase> LoadCases() {
             if (word == "end") ss >> p.nEnd;
         }
     }
+}
+
+// The plain rules' cases and rich typesetting's.
+std::vector<WalkCase> LoadCases() {
+    std::vector<WalkCase> cases;
+    LoadCasesFrom("walk_cases.txt", cases);
+    const size_t nPlain = cases.size();
+    LoadCasesFrom("rich_walk_cases.txt", cases);
+    if (nPlain == 0 || cases.size() == nPlain) return {};  // a file is missing
     return cases;
 }
 
