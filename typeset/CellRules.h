@@ -199,6 +199,9 @@ private:
             bLineBegun = false;
             nLineAlign = -1;
         }
+        // The m of the bottom alignment in force (the line's before the block's), -1:
+        // none.
+        int Alignment() const { return nLineAlign >= 0 ? nLineAlign : nBlockAlign; }
     };
 
     void ReportPageEnd() {
@@ -273,11 +276,64 @@ private:
         m_bPageHasCell = true;
     }
 
-    // Rich: the row column c starts at, announced to the sink.
+    // Rich: the row column c starts at, announced to the sink. While aligned to the
+    // bottom, the column starts lower when the rest of the line fits below.
     int StartColumnAt(int c) {
-        const int s = m_rich.StartRow(m_grid.nChars);
+        const int N = m_grid.nChars;
+        int s = m_rich.StartRow(N);
+        if (const int m = m_rich.Alignment(); m >= 0) {
+            const int Q = RestOfLineCells(N - m);
+            const int t = N - m - Q;
+            if (Q > 0 && t >= s) s = t < N - 1 ? t : N - 1;
+        }
         if constexpr (requires { m_sink.StartRow(c, s); }) m_sink.StartRow(c, s);
         return s;
+    }
+
+    // Rich: the cells the rest of the line takes before its line end, from the next
+    // unread code unit, counted until they are more than nLimit. Ruby, ｜ and hidden
+    // annotations take none; an annotation shown as text takes its cells. A CR, alone
+    // or before its LF, ends the count: the one before an LF would take the cell after
+    // the line's last character, which is where an aligned line ends.
+    int RestOfLineCells(int nLimit) const {
+        int q = 0;
+        bool bRuby = false, bHidden = false;
+        for (int32_t i = 0;; ++i) {
+            const int ch = m_src.Peek(i);
+            if (ch < 0 || ch == u'\n' || ch == u'\r') return q;
+            if (bRuby) {
+                bRuby = ch != kRubyClose;
+                continue;
+            }
+            if (bHidden) {
+                bHidden = ch != kAnnotationClose;
+                continue;
+            }
+            switch (ch) {
+                case kRubyOpen:
+                    bRuby = true;
+                    continue;
+                case kRubyClose:
+                case kBaseMarker:
+                    continue;
+                case kAnnotationOpen:
+                    if (const richforms::Annotation a = ClassifyAt(i); a.IsKnown()) {
+                        i += a.nLength - 1;
+                        continue;
+                    }
+                    if (m_grid.bHideAnnotations) {
+                        bHidden = true;
+                        continue;
+                    }
+                    break;
+                case kAnnotationClose:
+                    if (m_grid.bHideAnnotations) continue;
+                    break;
+                default:
+                    break;
+            }
+            if (++q > nLimit) return q;
+        }
     }
 
     // Rich: after a change of state, an empty column starts again where it now would.
@@ -400,6 +456,28 @@ private:
         return richforms::Classify(peek, m_src.Peek(i - 1) == u'※');
     }
 
+    // Rich: an alignment begins at the annotation. An empty column starts again where
+    // it now would; in one with cells the rest of the line moves down when it fits
+    // below them, else the column ends when it fits in the next one; too long, it
+    // goes on where it is. False when the column ends.
+    bool Align(int c, int& k) {
+        if (m_bColumnEmpty) {
+            Restart(c, k);
+            return !m_bPageEndPending;
+        }
+        const int N = m_grid.nChars, m = m_rich.Alignment();
+        const int Q = RestOfLineCells(N - m);
+        if (Q == 0 || m_bPageEndPending) return !m_bPageEndPending;
+        const int t = N - m - Q;
+        if (t >= k) {
+            k = t;
+            return true;
+        }
+        RichState next = m_rich;
+        next.bLineBegun = true;
+        return t < next.StartRow(N);
+    }
+
     // Rich: a known annotation whose ［ was just read. It is read to its ］ and acts;
     // false when the column ends.
     bool ApplyKnown(const richforms::Annotation& a, int c, int& k) {
@@ -423,6 +501,16 @@ private:
                 break;
             case Form::BlockIndentEnd:
                 m_rich.nFirst = m_rich.nFolded = 0;
+                Restart(c, k);
+                break;
+            case Form::LineAlign:
+                m_rich.nLineAlign = a.m;
+                return Align(c, k);
+            case Form::BlockAlign:
+                m_rich.nBlockAlign = a.m;
+                return Align(c, k);
+            case Form::BlockAlignEnd:
+                m_rich.nBlockAlign = -1;
                 Restart(c, k);
                 break;
             case Form::Break:
