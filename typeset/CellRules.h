@@ -51,6 +51,24 @@ inline bool IsPlain(char16_t ch, bool bHideAnnotations) {
     }
 }
 
+// Rich typesetting: a letter or digit, half- or full-width (may form a 縦中横 group).
+inline bool IsLetterOrDigit(int ch) {
+    return (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') ||
+           (ch >= u'０' && ch <= u'９') || (ch >= u'Ａ' && ch <= u'Ｚ') ||
+           (ch >= u'ａ' && ch <= u'ｚ');
+}
+
+inline constexpr char16_t kDoubleMark = u'″';  // the voicing of ／″＼
+
+// Rich typesetting's plain characters: also not ［ (always looked at), ″, nor anything
+// that may be a letter or digit (all of ASCII and the full-width forms block from
+// ０ to ｚ, a superset that costs nothing but a slower pass).
+inline bool IsPlainRich(char16_t ch) {
+    if (static_cast<char16_t>(ch - 0x3040) < 0xFF00 - 0x3040) return true;  // kana, kanji
+    if (ch < 0x80 || static_cast<char16_t>(ch - u'０') <= u'ｚ' - u'０') return false;
+    return ch != kDoubleMark && IsPlain(ch, true);
+}
+
 // May form an unmarked ruby base: A-z (with the six signs between Z and a), 々, and
 // U+4000..U+FE00. Kana, 〆, 〇, digits and punctuation are not.
 inline bool IsBaseCharacter(char16_t ch) {
@@ -105,6 +123,9 @@ struct WalkGrid {
 // and its members are called in text order:
 //   ColumnStart(c)               column c begins (before anything else of it)
 //   Place(ch, c, k)              ch takes cell (c, k)
+//   PlaceGroup(p, n, c, k)       rich: the n (1 to 3) characters p[0..n) of a 縦中横
+//                                group take cell (c, k) together (a sink without it
+//                                gets Place of the first)
 //   Hang(ch, c, N)               ch goes into the hanging cell of column c
 //   RubyMet()                    a 《: the ruby text starts empty
 //   RubyChar(ch)                 ch is appended to the ruby text
@@ -216,7 +237,7 @@ private:
     // A sink that only wants the page end, over a source that can pass over runs of
     // plain characters, lets the walk skip them: they change nothing but the row.
     static constexpr bool kSkipsPlainRuns = Sink::kPageEndOnly && requires(Source & s) {
-        s.SkipPlain(1, false);
+        s.SkipPlain(1, false, false);
     };
 
     void WalkColumn(int c) {
@@ -250,7 +271,7 @@ private:
         } else if (m_bRuby) {
             m_src.SkipPlain(INT32_MAX, bHide);
         } else if ((!ColumnEmpty(k) || c == 0) && k < m_grid.nChars - 1) {
-            const int32_t n = m_src.SkipPlain(m_grid.nChars - 1 - k, bHide);
+            const int32_t n = m_src.SkipPlain(m_grid.nChars - 1 - k, bHide, kRich);
             k += n;
             if constexpr (kRich) {
                 if (n > 0) {
@@ -329,7 +350,13 @@ private:
                 case kAnnotationClose:
                     if (m_grid.bHideAnnotations) continue;
                     break;
+                case kDoubleMark:
+                    if (m_src.Peek(i - 1) == u'／' && m_src.Peek(i + 1) == u'＼') continue;
+                    break;
                 default:
+                    // A group takes one cell (its annotation is passed over next).
+                    if (IsLetterOrDigit(ch))
+                        if (const int n = GroupLengthAt(i); n > 1) i += n - 1;
                     break;
             }
             if (++q > nLimit) return q;
@@ -419,13 +446,30 @@ private:
     }
 
     bool Body(char16_t ch, int c, int& k) {
+        char16_t group[3];
+        int nGroup = 0;
+        if constexpr (kRich) {
+            if (PassesOverDoubleMark(ch)) return true;
+            ch = KunojitenFor(ch);
+            if (IsLetterOrDigit(ch)) nGroup = GroupLengthAt(-1);
+        }
         if constexpr (Sink::kTracksBase) TrackBase(ch, c, k);
         if constexpr (kRich) m_rich.bLineBegun = true;  // placed or hung
         if (c > 0 && ColumnEmpty(k) && IsLineStartProhibited(ch)) {
             m_sink.Hang(ch, c - 1, m_grid.nChars);
             return true;
         }
-        m_sink.Place(ch, c, k);
+        if (nGroup > 0) {
+            group[0] = ch;
+            for (int i = 1; i < nGroup; ++i)
+                m_src.Read(group[i]);
+            if constexpr (requires { m_sink.PlaceGroup(group, nGroup, c, k); })
+                m_sink.PlaceGroup(group, nGroup, c, k);
+            else
+                m_sink.Place(ch, c, k);
+        } else {
+            m_sink.Place(ch, c, k);
+        }
         if constexpr (kRich) TakeCell();
         if (++k != m_grid.nChars) return true;
         // The last ordinary cell is filled.
@@ -439,6 +483,38 @@ private:
         if (c == m_grid.nColumns - 1 && (m_src.NextIs(kRubyOpen) || NextOpensHidden()))
             m_bPageEndPending = true;  // the page ends after the closing bracket
         return m_bPageEndPending;
+    }
+
+    // Rich: the ″ of ／″＼ takes no cell.
+    bool PassesOverDoubleMark(char16_t ch) const {
+        return ch == kDoubleMark && m_src.Peek(-2) == u'／' && m_src.Peek(0) == u'＼';
+    }
+
+    // Rich: the halves of くの字点 written ／＼ and ／″＼, by what stands around them.
+    char16_t KunojitenFor(char16_t ch) const {
+        if (ch == u'／') {
+            if (m_src.Peek(0) == u'＼') return u'〳';
+            if (m_src.Peek(0) == kDoubleMark && m_src.Peek(1) == u'＼') return u'〴';
+        } else if (ch == u'＼') {
+            const int prev = m_src.Peek(-2);
+            if (prev == u'／' || (prev == kDoubleMark && m_src.Peek(-3) == u'／')) return u'〵';
+        }
+        return ch;
+    }
+
+    // Rich: the letters or digits from Peek(i) on form a 縦中横 group of this many (1
+    // to 3) when they are all the run there is and ［＃「X」は縦中横］ with exactly
+    // them as X follows; 0 otherwise.
+    int GroupLengthAt(int32_t i) const {
+        int n = 0;
+        while (n < 4 && IsLetterOrDigit(m_src.Peek(i + n)))
+            ++n;
+        if (n > 3 || m_src.Peek(i + n) != kAnnotationOpen) return 0;
+        const richforms::Annotation a = ClassifyAt(i + n);
+        if (a.form != richforms::Form::Tatechuyoko || a.nQuoteLength != n) return 0;
+        for (int j = 0; j < n; ++j)
+            if (m_src.Peek(i + n + a.nQuoteStart + j) != m_src.Peek(i + j)) return 0;
+        return n;
     }
 
     // The next code unit opens an annotation that takes no cell: any ［ while
@@ -569,6 +645,7 @@ struct CNextStartSinkBase {
     uint64_t nNextState = 0;
     void ColumnStart(int) {}
     void Place(char16_t, int, int) {}
+    void PlaceGroup(const char16_t*, int, int, int) {}
     void Hang(char16_t, int, int) {}
     void RubyMet() {}
     void RubyChar(char16_t) {}
@@ -620,15 +697,22 @@ public:
         if (i >= 0 ? i >= m_pEnd - m_p : -static_cast<int64_t>(i) > m_p - m_pBegin) return -1;
         return m_p[i];
     }
-    // Passes over up to nMax plain characters (cellrules::IsPlain); returns how many.
-    int32_t SkipPlain(int32_t nMax, bool bHideAnnotations) {
+    // Passes over up to nMax plain characters (cellrules::IsPlain, or with bRich
+    // cellrules::IsPlainRich); returns how many.
+    int32_t SkipPlain(int32_t nMax, bool bHideAnnotations, bool bRich = false) {
         const char16_t* const pStart = m_p;
         const char16_t* const pLimit = m_pEnd - m_p > nMax ? m_p + nMax : m_pEnd;
 #if defined(__SSE2__)
-        m_p = SkipPlainBlocks(m_p, pLimit, m_pEnd, bHideAnnotations);
+        m_p = bRich ? SkipPlainBlocks<true>(m_p, pLimit, m_pEnd, true)
+                    : SkipPlainBlocks<false>(m_p, pLimit, m_pEnd, bHideAnnotations);
 #endif
-        while (m_p != pLimit && cellrules::IsPlain(*m_p, bHideAnnotations))
-            ++m_p;
+        if (bRich) {
+            while (m_p != pLimit && cellrules::IsPlainRich(*m_p))
+                ++m_p;
+        } else {
+            while (m_p != pLimit && cellrules::IsPlain(*m_p, bHideAnnotations))
+                ++m_p;
+        }
         return static_cast<int32_t>(m_p - pStart);
     }
 
@@ -638,6 +722,7 @@ private:
     // of them far more often than not. A block may reach past pLimit (never past pEnd);
     // the result is clamped to pLimit. Near the end of the text the caller finishes one
     // unit at a time.
+    template <bool kRich>
     static const char16_t* SkipPlainBlocks(const char16_t* p, const char16_t* pLimit,
                                            const char16_t* pEnd, bool bHideAnnotations) {
         const __m128i lf = _mm_set1_epi16(0x000A), cr = _mm_set1_epi16(0x000D);
@@ -656,6 +741,19 @@ private:
             m = _mm_or_si128(m, _mm_cmpeq_epi16(v, marker));
             m = _mm_or_si128(m, _mm_cmpeq_epi16(v, aopen));
             m = _mm_or_si128(m, _mm_cmpeq_epi16(v, aclose));
+            if constexpr (kRich) {
+                // ″, ASCII (v <= 0x7F) and ０..ｚ ((v - ０) <= ｚ - ０), unsigned.
+                const __m128i zero = _mm_setzero_si128();
+                m = _mm_or_si128(
+                    m,
+                    _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(cellrules::kDoubleMark))));
+                m = _mm_or_si128(m, _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x7F)), zero));
+                const __m128i t = _mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(u'０')));
+                m = _mm_or_si128(
+                    m, _mm_cmpeq_epi16(
+                           _mm_subs_epu16(t, _mm_set1_epi16(static_cast<short>(u'ｚ' - u'０'))),
+                           zero));
+            }
             if (const int mask = _mm_movemask_epi8(m)) {
                 p += __builtin_ctz(static_cast<unsigned>(mask)) / 2;
                 return p < pLimit ? p : pLimit;

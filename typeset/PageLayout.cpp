@@ -62,6 +62,9 @@ struct CTypesetter::LayoutSink {
         ts.DrawBodyGlyph(dc, c, k, ch);
     }
     void Hang(char16_t ch, int c, int nRow) { ts.DrawBodyGlyph(dc, c, nRow, ch); }
+    void PlaceGroup(const char16_t* p, int n, int c, int k) {
+        ts.DrawGroup(dc, c, k, {p, static_cast<size_t>(n)});
+    }
     void StartRow(int c, int s) {
         if (c < static_cast<int>(ts.m_columnStartRows.size())) ts.m_columnStartRows[c] = s;
     }

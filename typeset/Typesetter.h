@@ -62,6 +62,11 @@ public:
     // 、。’”々) and （）［］ are turned 90 degrees clockwise; small hiragana and 、。 are
     // moved toward the top-right corner of the cell.
     void DrawBodyGlyph(CDC& dc, int c, int k, char16_t ch);
+    // Rich typesetting: draws a 縦中横 group (1 to 3 letters or digits, full-width ones
+    // as half-width) upright and side by side, centred in the h x h box of cell (c, k),
+    // in the body face at the largest pixel size up to the body's whose advances
+    // together fit the cell's width w.
+    void DrawGroup(CDC& dc, int c, int k, std::u16string_view chars);
     // Draws text as ruby beside the base starting in cell (c, k), flowing into the next
     // column past the column's end. (c, k) = (-1, -1), no base: the glyphs are made and
     // cached but nothing is drawn. Nothing at all while ruby is not shown.
@@ -148,6 +153,9 @@ private:
     // The page background, "ZOOM"/"COLOR", read at each use like every colour.
     static COLORREF BackgroundColour();
 
+    // 縦中横: the body face at nPixels per em, made once per metrics.
+    CFont* GroupFont(int nPixels);
+
     // Ruby.
     int FindRubySlot(char16_t ch) const;
     int MakeRubySlot(char16_t ch);
@@ -160,6 +168,8 @@ private:
 
     std::unique_ptr<IGlyphPainter> m_pPainter;
     TypesetSettings m_settings;
+    std::u16string m_strBodyFace;                      // "FONT"/"NAME" of the metrics
+    std::vector<std::unique_ptr<CFont>> m_groupFonts;  // by pixels per em
     std::atomic<bool> m_bBlackRuby{false};
 
     // The upright image in m_bodyWork: its character, whether it is turned, and the

@@ -46,6 +46,9 @@ struct RecordingSink {
     void ColumnStart(int) {}
     void Place(char16_t ch, int c, int k) { Add("place " + Escape({&ch, 1}) + " " + Cell(c, k)); }
     void Hang(char16_t ch, int c, int k) { Add("hang " + Escape({&ch, 1}) + " " + Cell(c, k)); }
+    void PlaceGroup(const char16_t* p, int n, int c, int k) {
+        Add("group " + Escape({p, static_cast<size_t>(n)}) + " " + Cell(c, k));
+    }
     void RubyMet() {
         ruby.clear();
         Add("ruby-met");

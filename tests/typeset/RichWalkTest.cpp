@@ -217,7 +217,8 @@ std::u16string GenerateText(std::mt19937& rng, int nPieces, bool bRich) {
         u"［＃「漢字」の読みは「かんじ」］",
         // malformed
         u"［＃２字下げ", u"［＃字下げ］", u"［＃ここから字下げ］", u"［＃９９９字下げ］",
-        u"［＃２字下げ\n］", u"※［＃説明だけ］", u"［＃「」は縦中横］", u"［＃不明］",
+        u"［＃２字下げ\n］", u"※［＃説明だけ］", u"［＃「」は縦中横］", u"［＃不明］", u"A", u"1",
+        u"１２", u"″", u"＼", u"／", u"ab［＃「ab」は縦中横］", u"［＃「1」は縦中横］",
         u"［＃「" + std::u16string(250, u'あ') + u"」に傍点］"};
     std::u16string text;
     std::uniform_int_distribution<size_t> pickPlain(0, std::size(plain) - 1);

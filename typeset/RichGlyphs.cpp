@@ -1,0 +1,69 @@
+// typeset/RichGlyphs.cpp: what rich typesetting draws beyond the body glyphs — 縦中横
+// groups.
+#include <algorithm>
+
+#include "platform/Font.h"
+#include "typeset/Typesetter.h"
+
+namespace {
+
+char16_t HalfWidth(char16_t ch) {
+    return (ch >= u'！' && ch <= u'～') ? static_cast<char16_t>(ch - 0xFEE0) : ch;
+}
+
+}  // namespace
+
+CFont* CTypesetter::GroupFont(int nPixels) {
+    if (nPixels < 1) return nullptr;
+    if (static_cast<int>(m_groupFonts.size()) <= nPixels) m_groupFonts.resize(nPixels + 1);
+    auto& pFont = m_groupFonts[nPixels];
+    if (!pFont) {
+        pFont = std::make_unique<CFont>();
+        // Tenths of a point that round to exactly nPixels per em.
+        if (!pFont->CreatePointFont(nPixels * 15 / 2, m_strBodyFace)) pFont.reset();
+    }
+    return pFont.get();
+}
+
+void CTypesetter::DrawGroup(CDC& dc, int c, int k, std::u16string_view chars) {
+    const int n = std::min<int>(static_cast<int>(chars.size()), 3);
+    if (n == 0) return;
+    char16_t half[3];
+    for (int i = 0; i < n; ++i)
+        half[i] = HalfWidth(chars[i]);
+    const int w = m_sizeBody.cx, h = m_sizeBody.cy;
+    // The largest size whose advances fit the width; the smallest made when none does.
+    CFont* pFont = nullptr;
+    CSize sizes[3];
+    int nTotal = 0;
+    for (int nPixels = std::max(1, EmPixelsForPointSize(m_nBodySize)); nPixels >= 1; --nPixels) {
+        CFont* pTry = GroupFont(nPixels);
+        if (!pTry) continue;
+        CFont* pOld = dc.SelectObject(pTry);
+        int nSum = 0;
+        for (int i = 0; i < n; ++i) {
+            sizes[i] = m_pPainter->Measure(dc, GlyphRole::Body, half[i]);
+            nSum += sizes[i].cx;
+        }
+        dc.SelectObject(pOld);
+        pFont = pTry;
+        nTotal = nSum;
+        if (nSum <= w) break;
+    }
+    if (!pFont) return;
+    CFont* pOld = dc.SelectObject(pFont);
+    const int nOldMode = dc.SetBkMode(TRANSPARENT);
+    const COLORREF crOld = dc.SetTextColor(RGB(0, 0, 0));
+    // Centred in the h x h box at the cell's top-left (glyphs 3 pixels down, as ever).
+    const int x0 = ColumnLeft(c) + (w - nTotal) / 2, yBox = k * h + 3;
+    int x = x0;
+    for (int i = 0; i < n; ++i) {
+        const int y = yBox + (h - sizes[i].cy) / 2;
+        m_pPainter->Paint(dc, GlyphRole::Body, half[i], {x, y, x + sizes[i].cx, y + sizes[i].cy},
+                          0);
+        x += sizes[i].cx;
+    }
+    dc.SetTextColor(crOld);
+    dc.SetBkMode(nOldMode);
+    dc.SelectObject(pOld);
+}
