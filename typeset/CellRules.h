@@ -126,6 +126,9 @@ struct WalkGrid {
 //   PlaceGroup(p, n, c, k)       rich: the n (1 to 3) characters p[0..n) of a 縦中横
 //                                group take cell (c, k) together (a sink without it
 //                                gets Place of the first)
+//   PlaceGaiji(ch, c, k, a)      rich: the ※ ch, right before the gaiji annotation a,
+//                                takes cell (c, k) (a sink without it gets Place); the
+//                                annotation completes next
 //   Hang(ch, c, N)               ch goes into the hanging cell of column c
 //   RubyMet()                    a 《: the ruby text starts empty
 //   RubyChar(ch)                 ch is appended to the ruby text
@@ -448,12 +451,24 @@ private:
     bool Body(char16_t ch, int c, int& k) {
         char16_t group[3];
         int nGroup = 0;
+        richforms::Annotation gaiji;
         if constexpr (kRich) {
             if (PassesOverDoubleMark(ch)) return true;
             ch = KunojitenFor(ch);
             if (IsLetterOrDigit(ch)) nGroup = GroupLengthAt(-1);
+            if (ch == u'※' && m_src.Peek(0) == kAnnotationOpen) {
+                gaiji = ClassifyAt(0);
+                if (gaiji.form != richforms::Form::Gaiji) gaiji = {};
+            }
         }
-        if constexpr (Sink::kTracksBase) TrackBase(ch, c, k);
+        if constexpr (Sink::kTracksBase) {
+            // A ※ that stands for a character is a base character when that is mapped.
+            char32_t cps[2];
+            if (gaiji.IsKnown() && richforms::GaijiCodePoints(gaiji, cps) > 0)
+                TrackBase(u'漢', c, k);
+            else
+                TrackBase(ch, c, k);
+        }
         if constexpr (kRich) m_rich.bLineBegun = true;  // placed or hung
         if (c > 0 && ColumnEmpty(k) && IsLineStartProhibited(ch)) {
             m_sink.Hang(ch, c - 1, m_grid.nChars);
@@ -465,6 +480,11 @@ private:
                 m_src.Read(group[i]);
             if constexpr (requires { m_sink.PlaceGroup(group, nGroup, c, k); })
                 m_sink.PlaceGroup(group, nGroup, c, k);
+            else
+                m_sink.Place(ch, c, k);
+        } else if (gaiji.IsKnown()) {
+            if constexpr (requires { m_sink.PlaceGaiji(ch, c, k, gaiji); })
+                m_sink.PlaceGaiji(ch, c, k, gaiji);
             else
                 m_sink.Place(ch, c, k);
         } else {

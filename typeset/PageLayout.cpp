@@ -50,6 +50,7 @@ struct CTypesetter::LayoutSink {
     bool bRecords;                // the next page start is stored
     std::atomic<int>* pProgress;  // null while prefetching
     std::u16string strRuby, strAnnotation;
+    bool bGaijiDrawn = false;  // the annotation completing next is the drawn gaiji's
 
     void ColumnStart(int c) {
         if (!pProgress) return;
@@ -65,6 +66,14 @@ struct CTypesetter::LayoutSink {
     void PlaceGroup(const char16_t* p, int n, int c, int k) {
         ts.DrawGroup(dc, c, k, {p, static_cast<size_t>(n)});
     }
+    // The gaiji's character in the ※'s cell; without one (or a font for it) the ※,
+    // and its annotation is drawn as a hidden one always is.
+    void PlaceGaiji(char16_t ch, int c, int k, const richforms::Annotation& a) {
+        char32_t cps[2];
+        const int n = richforms::GaijiCodePoints(a, cps);
+        bGaijiDrawn = n > 0 && ts.DrawGaiji(dc, c, k, cps, n);
+        if (!bGaijiDrawn) Place(ch, c, k);
+    }
     void StartRow(int c, int s) {
         if (c < static_cast<int>(ts.m_columnStartRows.size())) ts.m_columnStartRows[c] = s;
     }
@@ -76,7 +85,8 @@ struct CTypesetter::LayoutSink {
     void RubyComplete(CellPos base) { ts.DrawRuby(dc, base.nColumn, base.nRow, strRuby); }
     void AnnotationChar(char16_t ch) { strAnnotation += ch; }
     void AnnotationComplete(int c, int k) {
-        ts.DrawAnnotation(dc, c, k, strAnnotation);
+        if (!bGaijiDrawn) ts.DrawAnnotation(dc, c, k, strAnnotation);
+        bGaijiDrawn = false;
         strAnnotation.clear();
     }
     void PageEnd(int32_t, uint64_t nState) {
@@ -96,8 +106,8 @@ void CTypesetter::LayoutPage(CDC& dc, CTatebonDoc& doc, int nPage,
     // A grid that does not advance is drawn but records no next page (pagination
     // refuses it as well).
     const bool bRecords = !bPrefetch && grid.Advances() && nPage + 1 < PageStartTable::kSize;
-    LayoutSink sink{*this, dc, doc, notes, nPage, bRecords, bPrefetch ? nullptr : pRenderProgress,
-                    {},    {}};
+    LayoutSink sink{*this, dc, doc,  notes, nPage, bRecords, bPrefetch ? nullptr : pRenderProgress,
+                    {},    {}, false};
     CCursorSource src(doc);
     WalkPage(src, sink, grid, nState);
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/Codec.h"
+
 // The annotation forms ［＃…］ that rich typesetting acts on, recognised from the code
 // units around a ［ without allocating. The cell walk (CellRules.h) decides what each
 // form does; this only says which form a bracket holds.
@@ -318,6 +320,18 @@ Annotation Classify(const Peek& peek, bool bAfterKome) {
         text[n++] = static_cast<char16_t>(ch);
     }
     return a;
+}
+
+// A gaiji's character: one or two code points into out and their count, 0 when its
+// code has none.
+inline int GaijiCodePoints(const Annotation& a, char32_t out[2]) {
+    if (a.form != Form::Gaiji) return 0;
+    if (a.nCodePoint != 0) {
+        out[0] = a.nCodePoint;
+        out[1] = 0;
+        return 1;
+    }
+    return DecodeJisX0213(a.nPlane, a.nRow, a.nCell, out);
 }
 
 }  // namespace richforms

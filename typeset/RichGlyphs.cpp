@@ -67,3 +67,45 @@ void CTypesetter::DrawGroup(CDC& dc, int c, int k, std::u16string_view chars) {
     dc.SetBkMode(nOldMode);
     dc.SelectObject(pOld);
 }
+
+CFont* CTypesetter::GaijiFont(char32_t ch) {
+    for (auto& [cp, pFont] : m_gaijiFonts)
+        if (cp == ch) return pFont.get();
+    auto pFont = std::make_unique<CFont>();
+    if (!pFont->CreateFontForChar(ch, m_nBodySize)) pFont.reset();
+    m_gaijiFonts.emplace_back(ch, std::move(pFont));
+    return m_gaijiFonts.back().second.get();
+}
+
+bool CTypesetter::DrawGaiji(CDC& dc, int c, int k, const char32_t* pCodePoints, int nCount) {
+    if (nCount < 1 || !m_pBodyFont) return false;
+    const char32_t ch = pCodePoints[0];
+    const bool bBody = m_pBodyFont->HasGlyph(ch);
+    CFont* pFont = bBody ? m_pBodyFont.get() : GaijiFont(ch);
+    if (!pFont) return false;
+    if (bBody && nCount == 1 && ch < 0x10000) {
+        DrawBodyGlyph(dc, c, k, static_cast<char16_t>(ch));
+        return true;
+    }
+    std::u16string text;
+    for (int i = 0; i < nCount; ++i) {
+        const char32_t cp = pCodePoints[i];
+        if (cp >= 0x10000) {
+            text += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            text += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            text += static_cast<char16_t>(cp);
+        }
+    }
+    // Upright in the glyph box, the second code point at the pen origin of the first
+    // (a combining mark advances by nothing).
+    CFont* pOld = dc.SelectObject(pFont);
+    const int nOldMode = dc.SetBkMode(TRANSPARENT);
+    const COLORREF crOld = dc.SetTextColor(RGB(0, 0, 0));
+    const int x = ColumnLeft(c), y = k * m_sizeBody.cy + 3;
+    dc.DrawText(text, {x, y, x + m_sizeBody.cx, y + m_sizeBody.cy}, DT_CENTER);
+    dc.SetTextColor(crOld);
+    dc.SetBkMode(nOldMode);
+    dc.SelectObject(pOld);
+    return true;
+}

@@ -67,6 +67,11 @@ public:
     // in the body face at the largest pixel size up to the body's whose advances
     // together fit the cell's width w.
     void DrawGroup(CDC& dc, int c, int k, std::u16string_view chars);
+    // Rich typesetting: draws the character of a gaiji (one or two code points) into
+    // cell (c, k): one in the BMP that the body font or its fallback has by the body
+    // glyph rules, any other upright in the cell, from the body font or else the font
+    // fontconfig offers for it. False, with nothing drawn, when no font has it.
+    bool DrawGaiji(CDC& dc, int c, int k, const char32_t* pCodePoints, int nCount);
     // Draws text as ruby beside the base starting in cell (c, k), flowing into the next
     // column past the column's end. (c, k) = (-1, -1), no base: the glyphs are made and
     // cached but nothing is drawn. Nothing at all while ruby is not shown.
@@ -170,6 +175,9 @@ private:
     TypesetSettings m_settings;
     std::u16string m_strBodyFace;                      // "FONT"/"NAME" of the metrics
     std::vector<std::unique_ptr<CFont>> m_groupFonts;  // by pixels per em
+    // Gaiji the body font lacks: the font for each character (null: none has it).
+    std::vector<std::pair<char32_t, std::unique_ptr<CFont>>> m_gaijiFonts;
+    CFont* GaijiFont(char32_t ch);
     std::atomic<bool> m_bBlackRuby{false};
 
     // The upright image in m_bodyWork: its character, whether it is turned, and the

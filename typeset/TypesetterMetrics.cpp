@@ -40,6 +40,7 @@ void CTypesetter::ComputeLayoutMetrics(const TypesetSettings& s, const CRect& rc
     MakeFont(m_pBodyFont, m_pOldBodyFont, m_bodyWork, m_nBodySize, strFace);
     m_strBodyFace = strFace;
     m_groupFonts.clear();
+    m_gaijiFonts.clear();
     m_sizeBody = m_pPainter->Measure(*m_bodyWork.GetDC(), GlyphRole::Body, kSampleChar);
     const CSize oldRuby = m_sizeRuby;
     MakeFont(m_pRubyFont, m_pOldRubyFont, m_rubyWork, 2 * m_nRubySize, u"TAHOMA");

@@ -358,6 +358,41 @@ TEST_F(RichDifferentialTest, MarksStepBackOverAnIndentedColumnTop) {
     ResetAppProfile();
 }
 
+// A mapped gaiji is drawn in the ※'s cell by the body rules and its annotation leaves
+// no trace; one whose code has no character leaves the ※ with its cross and page note.
+// C = 1, N = 5: the annotation closes at (0, 2), its cross at x = 11, y = 12.
+TEST_F(RichDifferentialTest, AGaijiTakesTheKomesCellOrLeavesItWithItsCross) {
+    ResetAppProfile();
+    const PixelSet cross{{11, 12}, {11, 13}, {11, 14}, {11, 15}, {10, 14}, {12, 14}};
+    struct Case {
+        const char16_t* szText;
+        char16_t chDrawn;
+        bool bCross;
+    };
+    for (const Case& c : {Case{u"あ※［＃「さんずい＋莫＋欠」、U+6F22、1-1］", u'漢', false},
+                          Case{u"あ※［＃「X」、第3水準1-4-92］", u'※', true}}) {
+        Open(c.szText);
+        auto pPainter = std::make_unique<CSyntheticPainter>();
+        CSyntheticPainter* pCalls = pPainter.get();
+        CTypesetter ts(std::move(pPainter));
+        TypesetSettings s;
+        s.bRich = true;
+        ts.ComputeLayoutMetrics(s, {0, 0, 16, 8 * 6});
+        m_doc.PageStarts().Set(0, 0);
+        auto pPage = MakePage(16, 8 * 7, RGB(0x80, 0x80, 0x80));
+        std::vector<std::u16string> notes;
+        ts.LayoutPage(*pPage->GetDC(), m_doc, 0, notes, false, nullptr);
+        PixelSet strip;
+        for (const auto& p : Ink(*pPage))
+            if (p.first >= 10) strip.insert(p);
+        EXPECT_EQ(strip, c.bCross ? cross : PixelSet()) << Utf16ToUtf8(c.szText);
+        EXPECT_EQ(ts.m_strPageNote.empty(), !c.bCross);
+        ASSERT_GE(pCalls->calls.size(), 2u);
+        EXPECT_EQ(pCalls->calls[1].ch, c.chDrawn);
+    }
+    ResetAppProfile();
+}
+
 TEST(RichCorpusTest, EveryCorpusBookPaginatesAsItIsLaidOut) {
     const std::string dir = CorpusDir();
     if (dir.empty()) GTEST_SKIP() << "../shared/corpus is absent";
