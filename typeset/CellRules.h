@@ -547,9 +547,15 @@ private:
     }
 
     // Rich: the annotation whose ［ is at Peek(i); a ※ right before it makes a gaiji.
+    // The last answer is kept: a bracket is mostly asked about more than once (by a
+    // 縦中横 group's look-ahead or the last cell's, then when it is read).
     richforms::Annotation ClassifyAt(int32_t i) const {
+        const int32_t nAt = m_src.Position() + i;
+        if (nAt == m_nClassifiedAt) return m_classified;
         const auto peek = [this, i](int j) { return m_src.Peek(i + j); };
-        return richforms::Classify(peek, m_src.Peek(i - 1) == u'※');
+        m_classified = richforms::Classify(peek, m_src.Peek(i - 1) == u'※');
+        m_nClassifiedAt = nAt;
+        return m_classified;
     }
 
     // Rich: an alignment begins at the annotation. An empty column starts again where
@@ -645,6 +651,8 @@ private:
     bool m_bColumnEmpty = true;   // no cell of this column taken yet
     bool m_bPageHasCell = false;  // a cell of this page taken
     bool m_bBreak = false;        // a page break ended the column
+    mutable int32_t m_nClassifiedAt = -1;  // where the bracket of m_classified is
+    mutable richforms::Annotation m_classified;
 };
 
 }  // namespace cellrules

@@ -1,5 +1,6 @@
 // typeset/RichForms.h
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -169,21 +170,32 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
         }
         return;  // a description without a code: unknown
     }
-    const size_t nEmphasis = text.find(u"傍点");
-    if (nEmphasis != npos && nEmphasis >= 1) {
-        a.form = Form::Emphasis;
+    const u16string_view body = text.substr(1);
+    // Most brackets are short 返り点; the drawn kinds need one of 傍 読 よ ※, looked
+    // for in one pass.
+    if (body.size() <= 3 && std::all_of(body.begin(), body.end(), IsKaeritenChar)) {
+        if (!body.empty()) a.form = Form::Kaeriten;
         return;
     }
-    for (u16string_view key :
-         {u16string_view(u"読みは"), u16string_view(u"よみは「"), u16string_view(u"※」で「")}) {
-        const size_t pos = text.find(key);
-        if (pos != npos && pos > 0) {
-            a.form = Form::ReadingNote;
+    bool bMaybeDrawn = false;
+    for (char16_t ch : text)
+        bMaybeDrawn |= ch == u'傍' || ch == u'読' || ch == u'よ' || ch == u'※';
+    if (bMaybeDrawn) {
+        const size_t nEmphasis = text.find(u"傍点");
+        if (nEmphasis != npos && nEmphasis >= 1) {
+            a.form = Form::Emphasis;
             return;
         }
-        if (pos != npos) break;  // the first keyword found decides, as drawing does
+        for (u16string_view key :
+             {u16string_view(u"読みは"), u16string_view(u"よみは「"), u16string_view(u"※」で「")}) {
+            const size_t pos = text.find(key);
+            if (pos != npos && pos > 0) {
+                a.form = Form::ReadingNote;
+                return;
+            }
+            if (pos != npos) break;  // the first keyword found decides, as drawing does
+        }
     }
-    const u16string_view body = text.substr(1);
     // The quote forms: X from the first 「 to the last 」.
     if (!body.empty() && body[0] == u'「') {
         const size_t close = body.rfind(u'」');
@@ -291,11 +303,6 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
         }
         return;
     }
-    if (!body.empty() && body.size() <= 3) {
-        for (char16_t ch : body)
-            if (!IsKaeritenChar(ch)) return;
-        a.form = Form::Kaeriten;
-    }
 }
 
 }  // namespace detail
@@ -307,6 +314,7 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
 template <class Peek>
 Annotation Classify(const Peek& peek, bool bAfterKome) {
     Annotation a;
+    if (peek(1) != u'＃') return a;  // every form starts so: most brackets end here
     char16_t text[kReach];
     int n = 0;
     for (int i = 1; i <= kReach; ++i) {
