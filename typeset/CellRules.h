@@ -126,6 +126,7 @@ struct WalkGrid {
 //   PlaceGroup(p, n, c, k)       rich: the n (1 to 3) characters p[0..n) of a 縦中横
 //                                group take cell (c, k) together (a sink without it
 //                                gets Place of the first)
+//   Kaeriten(p, n)               rich: the 返り点 p[0..n) (1 to 3) of a ［＃…］ read
 //   PlaceGaiji(ch, c, k, a)      rich: the ※ ch, right before the gaiji annotation a,
 //                                takes cell (c, k) (a sink without it gets Place); the
 //                                annotation completes next
@@ -588,10 +589,19 @@ private:
         // annotations are; every other form is silent.
         const bool bDrawn = a.IsMarked() || a.form == Form::Gaiji;
         char16_t ch;
-        for (int i = 1; i < a.nLength && m_src.Read(ch); ++i)
+        char16_t marks[3];  // 返り点: the characters after ＃
+        int nMarks = 0;
+        for (int i = 1; i < a.nLength && m_src.Read(ch); ++i) {
             if (bDrawn && i < a.nLength - 1) m_sink.AnnotationChar(ch);
+            if (a.form == Form::Kaeriten && i >= 2 && i < a.nLength - 1 && nMarks < 3)
+                marks[nMarks++] = ch;
+        }
         if (bDrawn) m_sink.AnnotationComplete(c, k);
         switch (a.form) {
+            case Form::Kaeriten:
+                if constexpr (requires { m_sink.Kaeriten(marks, nMarks); })
+                    m_sink.Kaeriten(marks, nMarks);
+                break;
             case Form::LineIndent:
                 m_rich.nLine = a.n;
                 Restart(c, k);
@@ -648,9 +658,9 @@ private:
     CellPos m_base;
     // Rich typesetting only.
     RichState m_rich;
-    bool m_bColumnEmpty = true;   // no cell of this column taken yet
-    bool m_bPageHasCell = false;  // a cell of this page taken
-    bool m_bBreak = false;        // a page break ended the column
+    bool m_bColumnEmpty = true;            // no cell of this column taken yet
+    bool m_bPageHasCell = false;           // a cell of this page taken
+    bool m_bBreak = false;                 // a page break ended the column
     mutable int32_t m_nClassifiedAt = -1;  // where the bracket of m_classified is
     mutable richforms::Annotation m_classified;
 };

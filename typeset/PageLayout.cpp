@@ -51,6 +51,7 @@ struct CTypesetter::LayoutSink {
     std::atomic<int>* pProgress;  // null while prefetching
     std::u16string strRuby, strAnnotation;
     bool bGaijiDrawn = false;  // the annotation completing next is the drawn gaiji's
+    CellPos last;              // the cell of the last character placed or hung
 
     void ColumnStart(int c) {
         if (!pProgress) return;
@@ -58,12 +59,21 @@ struct CTypesetter::LayoutSink {
         waiting::NotifyPublished();  // the page-turn wipe paces itself by it
     }
     void Place(char16_t ch, int c, int k) {
+        last = {c, k};
         if (ch == u'（' && notes.size() < kNoteLimit && doc.NextIs(u'※'))
             if (auto key = PeekNoteKey(doc)) notes.push_back(std::move(*key));
         ts.DrawBodyGlyph(dc, c, k, ch);
     }
-    void Hang(char16_t ch, int c, int nRow) { ts.DrawBodyGlyph(dc, c, nRow, ch); }
+    void Hang(char16_t ch, int c, int nRow) {
+        last = {c, nRow};
+        ts.DrawBodyGlyph(dc, c, nRow, ch);
+    }
+    void Kaeriten(const char16_t* p, int n) {
+        if (!last.IsNone())
+            ts.DrawKaeriten(dc, last.nColumn, last.nRow, {p, static_cast<size_t>(n)});
+    }
     void PlaceGroup(const char16_t* p, int n, int c, int k) {
+        last = {c, k};
         ts.DrawGroup(dc, c, k, {p, static_cast<size_t>(n)});
     }
     // The gaiji's character in the ※'s cell; without one (or a font for it) the ※,
@@ -72,7 +82,10 @@ struct CTypesetter::LayoutSink {
         char32_t cps[2];
         const int n = richforms::GaijiCodePoints(a, cps);
         bGaijiDrawn = n > 0 && ts.DrawGaiji(dc, c, k, cps, n);
-        if (!bGaijiDrawn) Place(ch, c, k);
+        if (bGaijiDrawn)
+            last = {c, k};
+        else
+            Place(ch, c, k);
     }
     void StartRow(int c, int s) {
         if (c < static_cast<int>(ts.m_columnStartRows.size())) ts.m_columnStartRows[c] = s;
@@ -106,8 +119,8 @@ void CTypesetter::LayoutPage(CDC& dc, CTatebonDoc& doc, int nPage,
     // A grid that does not advance is drawn but records no next page (pagination
     // refuses it as well).
     const bool bRecords = !bPrefetch && grid.Advances() && nPage + 1 < PageStartTable::kSize;
-    LayoutSink sink{*this, dc, doc,  notes, nPage, bRecords, bPrefetch ? nullptr : pRenderProgress,
-                    {},    {}, false};
+    LayoutSink sink{*this, dc, doc,   notes, nPage, bRecords, bPrefetch ? nullptr : pRenderProgress,
+                    {},    {}, false, {}};
     CCursorSource src(doc);
     WalkPage(src, sink, grid, nState);
 }

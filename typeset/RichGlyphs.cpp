@@ -109,3 +109,19 @@ bool CTypesetter::DrawGaiji(CDC& dc, int c, int k, const char32_t* pCodePoints, 
     dc.SelectObject(pOld);
     return true;
 }
+
+void CTypesetter::DrawKaeriten(CDC& dc, int c, int k, std::u16string_view marks) {
+    if (!m_settings.bShowRuby || marks.empty()) return;
+    if (m_bRubyCacheStale.exchange(false)) ClearRubyCache();
+    const int h = m_sizeBody.cy, rx = m_sizeRuby.cx, ry = m_sizeRuby.cy;
+    const int x = ColumnLeft(c) - rx / 2 - 1;
+    const int n = static_cast<int>(marks.size());
+    for (int i = 0; i < n; ++i) {
+        const int j = n - 1 - i;  // from the last
+        int nSlot = FindRubySlot(marks[i]);
+        if (nSlot < 0) nSlot = MakeRubySlot(marks[i]);
+        const CPoint org = RubySlotOrigin(nSlot);
+        dc.BitBlt(x, (k + 1) * h + 3 - (j + 1) * ry / 2, rx / 2, ry / 2, m_rubyCache.GetDC(), org.x,
+                  org.y, SRCCOPY);
+    }
+}

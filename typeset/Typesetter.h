@@ -72,6 +72,9 @@ public:
     // glyph rules, any other upright in the cell, from the body font or else the font
     // fontconfig offers for it. False, with nothing drawn, when no font has it.
     bool DrawGaiji(CDC& dc, int c, int k, const char32_t* pCodePoints, int nCount);
+    // Rich typesetting: 返り点 as ruby glyphs left of cell (c, k), the last at the cell's
+    // bottom, those before it above; nothing while ruby is hidden.
+    void DrawKaeriten(CDC& dc, int c, int k, std::u16string_view marks);
     // Draws text as ruby beside the base starting in cell (c, k), flowing into the next
     // column past the column's end. (c, k) = (-1, -1), no base: the glyphs are made and
     // cached but nothing is drawn. Nothing at all while ruby is not shown.

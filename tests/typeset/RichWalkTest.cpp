@@ -393,6 +393,36 @@ TEST_F(RichDifferentialTest, AGaijiTakesTheKomesCellOrLeavesItWithItsCross) {
     ResetAppProfile();
 }
 
+// 返り点 are ruby glyphs left of the last character placed, the last mark at its cell's
+// bottom. C = 2, N = 5, ruby 10 x 8 (slots 5 x 4, solid): 学 at (0, 0), column 0's left
+// at 16, so the marks at x = 16 - 5 - 1 = 10, 一 from y = 8 + 3 - 8 and レ from 8 + 3 - 4.
+TEST_F(RichDifferentialTest, KaeritenStandLeftOfTheLastCharacter) {
+    ResetAppProfile();
+    struct Case {
+        const char16_t* szText;
+        bool bShowRuby;
+        PixelSet expected;
+    };
+    for (const Case& c : {Case{u"学［＃一レ］", true, Block(10, 3, 14, 10)},
+                          Case{u"学［＃一レ］", false, {}}, Case{u"［＃レ］学", true, {}}}) {
+        Open(c.szText);
+        CTypesetter ts(std::make_unique<CSyntheticPainter>());
+        TypesetSettings s;
+        s.bRich = true;
+        s.bShowRuby = c.bShowRuby;
+        ts.ComputeLayoutMetrics(s, {0, 0, 32, 8 * 6});
+        m_doc.PageStarts().Set(0, 0);
+        auto pPage = MakePage(32, 8 * 7, RGB(0x80, 0x80, 0x80));
+        std::vector<std::u16string> notes;
+        ts.LayoutPage(*pPage->GetDC(), m_doc, 0, notes, false, nullptr);
+        PixelSet strip;
+        for (const auto& p : Ink(*pPage))
+            if (p.first < 16) strip.insert(p);
+        EXPECT_EQ(strip, c.expected) << Utf16ToUtf8(c.szText) << " " << c.bShowRuby;
+    }
+    ResetAppProfile();
+}
+
 TEST(RichCorpusTest, EveryCorpusBookPaginatesAsItIsLaidOut) {
     const std::string dir = CorpusDir();
     if (dir.empty()) GTEST_SKIP() << "../shared/corpus is absent";
