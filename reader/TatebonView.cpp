@@ -22,6 +22,7 @@ CTatebonView::CTatebonView(IViewHost& host, CTatebonDoc& doc) : CPageView(host, 
     m_bNoAction = GetProfileInt(u"PAGE", u"NO_ACTION", 0);
     m_typesetter.m_bRubyCacheStale = false;
     AddNavigationCommands();
+    AddRichCommands();
     m_host.Attach(this);
 }
 

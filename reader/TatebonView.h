@@ -62,6 +62,8 @@ private:
     // The book's title and author along the bottom of the view window for a while.
     void ShowTitlePopup();
     void AddNavigationCommands();
+    // "青空[#]を組版する": rich typesetting on or off ("AOZORA"/"RICH").
+    void AddRichCommands();
     // The document's last page, 0 for an empty text.
     int LastPageIndex() const;
     // Without rotation the screen is cut into thirds; turned, into halves.
