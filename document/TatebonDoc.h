@@ -9,6 +9,7 @@
 
 #include "document/BookText.h"
 #include "document/Document.h"
+#include "document/HeadingTable.h"
 #include "document/PageStartTable.h"
 #include "platform/Files.h"
 
@@ -59,6 +60,9 @@ public:
     bool IsEnd() const { return m_bEnd.load(std::memory_order_relaxed); }
 
     PageStartTable& PageStarts() { return m_pageStarts; }
+    // The headings the last pagination pass listed (rich typesetting).
+    HeadingTable& Headings() { return m_headings; }
+    const HeadingTable& Headings() const { return m_headings; }
     const PageStartTable& PageStarts() const { return m_pageStarts; }
 
     // The cursor. nPage must lie in 0..kPageCount-1. A page without a recorded start
@@ -110,6 +114,7 @@ private:
     std::atomic<int32_t> m_nLastPage{0};
     std::atomic<bool> m_bEnd{true};
     PageStartTable m_pageStarts;
+    HeadingTable m_headings;
 
     // Cursor state, owned by whoever lays out a page.
     std::shared_ptr<const CBookText> m_pCursorText;  // the book the cursor reads

@@ -127,6 +127,9 @@ struct WalkGrid {
 //                                group take cell (c, k) together (a sink without it
 //                                gets Place of the first)
 //   Kaeriten(p, n)               rich: the 返り点 p[0..n) (1 to 3) of a ［＃…］ read
+//   Heading(level, offset, n)    rich: a heading (level 1 大, 2 中, 3 小) whose text is
+//                                the n code units at offset: a quoted one the page
+//                                placed last, or a heading block
 //   PlaceGaiji(ch, c, k, a)      rich: the ※ ch, right before the gaiji annotation a,
 //                                takes cell (c, k) (a sink without it gets Place); the
 //                                annotation completes next
@@ -158,7 +161,7 @@ public:
     // nState: the state the page starts in, as an earlier walk reported it at this
     // page's start (0 for the first page); only rich typesetting has one.
     CPageWalk(Source& src, Sink& sink, const WalkGrid& grid, uint64_t nState = 0)
-        : m_src(src), m_sink(sink), m_grid(grid) {
+        : m_src(src), m_sink(sink), m_grid(grid), m_nPageStart(src.Position()) {
         if constexpr (kRich) m_rich = RichState::Unpack(nState);
     }
 
@@ -559,6 +562,63 @@ private:
         return m_classified;
     }
 
+    // Rich: the quoted text of the heading whose ［ was just read is what this page
+    // placed last: read back from the ［ through the page's text, passing over ruby,
+    // ｜ and hidden annotations; a line end before it is all matched says no.
+    bool SpelledBefore(const richforms::Annotation& a) const {
+        const int32_t nLowest = m_nPageStart - m_src.Position();
+        int32_t i = -2;
+        for (int j = a.nQuoteLength - 1; j >= 0;) {
+            if (i < nLowest) return false;
+            const int ch = m_src.Peek(i);
+            if (ch == kRubyClose) {
+                while (i >= nLowest && m_src.Peek(i) != kRubyOpen)
+                    --i;
+                --i;
+                continue;
+            }
+            if (ch == kBaseMarker) {
+                --i;
+                continue;
+            }
+            if (ch == kAnnotationClose) {
+                int32_t o = i - 1;
+                while (o >= nLowest && o > i - richforms::kReach &&
+                       m_src.Peek(o) != kAnnotationOpen)
+                    --o;
+                if (o >= nLowest && m_src.Peek(o) == kAnnotationOpen &&
+                    (m_grid.bHideAnnotations || ClassifyAt(o).IsKnown())) {
+                    i = o - 1;
+                    continue;
+                }
+            }
+            if (ch != m_src.Peek(-1 + a.nQuoteStart + j)) return false;
+            --j;
+            --i;
+        }
+        return true;
+    }
+
+    void ReportHeading(int nLevel, int32_t nOffset, int32_t nLength) {
+        if constexpr (requires { m_sink.Heading(nLevel, nOffset, nLength); })
+            m_sink.Heading(nLevel, nOffset, nLength);
+    }
+
+    // Rich: a heading block's text, from here to its end (its ［＃…見出し終わり］, or
+    // without ここから the line end too), looked for within reach.
+    void ReportHeadingBlock(const richforms::Annotation& a) {
+        for (int32_t i = 0; i < richforms::kReach; ++i) {
+            const int ch = m_src.Peek(i);
+            const bool bEnd =
+                ch < 0 || (!a.bFromHere && (ch == u'\r' || ch == u'\n')) ||
+                (ch == kAnnotationOpen && ClassifyAt(i).form == richforms::Form::HeadingBlockEnd);
+            if (bEnd) {
+                if (i > 0) ReportHeading(a.nLevel, m_src.Position(), i);
+                return;
+            }
+        }
+    }
+
     // Rich: an alignment begins at the annotation. An empty column starts again where
     // it now would; in one with cells the rest of the line moves down when it fits
     // below them, else the column ends when it fits in the next one; too long, it
@@ -588,6 +648,10 @@ private:
         // Marks, reading notes and (until they are drawn) gaiji are drawn as hidden
         // annotations are; every other form is silent.
         const bool bDrawn = a.IsMarked() || a.form == Form::Gaiji;
+        // Whether a heading's quoted text is what the page placed last, read back from
+        // the ［ before it is passed.
+        const bool bHeading = a.form == Form::Heading && SpelledBefore(a);
+        const int32_t nBracket = m_src.Position() - 1;
         char16_t ch;
         char16_t marks[3];  // 返り点: the characters after ＃
         int nMarks = 0;
@@ -598,6 +662,12 @@ private:
         }
         if (bDrawn) m_sink.AnnotationComplete(c, k);
         switch (a.form) {
+            case Form::Heading:
+                if (bHeading) ReportHeading(a.nLevel, nBracket + a.nQuoteStart, a.nQuoteLength);
+                break;
+            case Form::HeadingBlock:
+                ReportHeadingBlock(a);
+                break;
             case Form::Kaeriten:
                 if constexpr (requires { m_sink.Kaeriten(marks, nMarks); })
                     m_sink.Kaeriten(marks, nMarks);
@@ -661,6 +731,7 @@ private:
     bool m_bColumnEmpty = true;            // no cell of this column taken yet
     bool m_bPageHasCell = false;           // a cell of this page taken
     bool m_bBreak = false;                 // a page break ended the column
+    const int32_t m_nPageStart;            // where this page's text begins
     mutable int32_t m_nClassifiedAt = -1;  // where the bracket of m_classified is
     mutable richforms::Annotation m_classified;
 };

@@ -24,6 +24,7 @@ void ResetPageStarts(CTatebonDoc& doc) {
     doc.SeekToPage(0);
     doc.StorePageStart(0);
     doc.ClearPageStarts();
+    doc.Headings().Reset();
 }
 
 // A thread that is not running is never waited for: without one, no pass will ever

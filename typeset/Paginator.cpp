@@ -16,6 +16,19 @@ void CPaginator::Finish(int nStatus, int nLastPage) {
     waiting::NotifyPublished();
 }
 
+namespace {
+
+// Pagination's sink, listing the headings of rich typesetting as it goes.
+struct CPaginatorSink : CPaginationOrderSink {
+    HeadingTable& headings;
+    int nPage;
+    void Heading(int nLevel, int32_t nOffset, int32_t nLength) {
+        headings.Add({nLevel, nPage, nOffset, nLength});
+    }
+};
+
+}  // namespace
+
 void CPaginator::DoWork() {
     m_nStatus.store(-1);
     // Our own reference: the book stays alive for this run even if another is opened.
@@ -32,7 +45,7 @@ void CPaginator::DoWork() {
     uint64_t nState = 0;  // what the page before handed on (rich typesetting)
     while (!src.AtEnd() && nPage + 1 < PageStartTable::kSize) {
         if (m_nStatus.load(std::memory_order_relaxed) == kStopRequest) return;
-        CPaginationOrderSink sink;
+        CPaginatorSink sink{{}, m_pDoc->Headings(), nPage};
         WalkPage(src, sink, grid, nState);
         nState = sink.nNextState;
         if (sink.nNextStart >= 0) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "document/TatebonDoc.h"
+#include "platform/Codec.h"
 #include "tools/tatebon-cli/CliCommon.h"
 #include "tools/tatebon-cli/Commands.h"
 #include "tools/tatebon-cli/TestSeams.h"
@@ -16,6 +17,26 @@
 #include "typeset/Paginator.h"
 
 namespace {
+
+// A heading's text as menus show it: without 《…》, ｜ and ［＃…］.
+std::u16string HeadingText(std::u16string_view raw) {
+    std::u16string s;
+    int nRuby = 0, nBracket = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char16_t ch = raw[i];
+        if (ch == u'《')
+            ++nRuby;
+        else if (ch == u'》' && nRuby > 0)
+            --nRuby;
+        else if (ch == u'［' && i + 1 < raw.size() && raw[i + 1] == u'＃')
+            ++nBracket;
+        else if (ch == u'］' && nBracket > 0)
+            --nBracket;
+        else if (ch != u'｜' && nRuby == 0 && nBracket == 0)
+            s += ch;
+    }
+    return s;
+}
 
 struct PagesOptions {
     std::string strBook;
@@ -65,6 +86,14 @@ int RunPages(const PagesOptions& o) {
         out += line;
     }
     std::cout << out << "last_page " << doc.GetLastPage() << "\n";
+    // Rich typesetting's headings: the page they are read on, the level, the text
+    // without ruby, ｜ and annotations.
+    const auto text = doc.GetText()->Text();
+    for (int i = 0; o.bRich && i < doc.Headings().Count(); ++i) {
+        const HeadingEntry& h = doc.Headings().Get(i);
+        std::cout << "heading " << h.nPage << " " << h.nLevel << " "
+                  << Utf16ToUtf8(HeadingText(text.substr(h.nOffset, h.nLength))) << "\n";
+    }
     return 0;
 }
 
