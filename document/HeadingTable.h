@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // The headings pagination found, in text order: for each its level (1 大, 2 中, 3 小),
 // the page it is read on, and where its text lies in the book. Fixed size: a book with
@@ -17,6 +19,26 @@ struct HeadingEntry {
     int32_t nOffset = 0;  // the heading's text: offset and length in code units
     int32_t nLength = 0;
 };
+
+// A heading's text as lists show it: without ruby 《…》, ｜ and annotations ［＃…］.
+inline std::u16string HeadingDisplayText(std::u16string_view raw) {
+    std::u16string s;
+    int nRuby = 0, nBracket = 0;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const char16_t ch = raw[i];
+        if (ch == u'《')
+            ++nRuby;
+        else if (ch == u'》' && nRuby > 0)
+            --nRuby;
+        else if (ch == u'［' && i + 1 < raw.size() && raw[i + 1] == u'＃')
+            ++nBracket;
+        else if (ch == u'］' && nBracket > 0)
+            --nBracket;
+        else if (ch != u'｜' && nRuby == 0 && nBracket == 0)
+            s += ch;
+    }
+    return s;
+}
 
 class HeadingTable {
 public:

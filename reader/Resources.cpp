@@ -127,7 +127,8 @@ CMenu MainMenu() {
          Item::Popup(u"移動",
                      {Cmd(ID_NEXT_PAGE, u"次のページ"), Cmd(ID_PREV_PAGE, u"前のページ"), Sep(),
                       Cmd(ID_NEXT_10, u"10ページ先"), Cmd(ID_PREV_10, u"10ページ前"), Sep(),
-                      Cmd(ID_FIRST_PAGE, u"先頭ページへ"), Cmd(ID_LAST_PAGE, u"最終ページへ")}),
+                      Cmd(ID_FIRST_PAGE, u"先頭ページへ"), Cmd(ID_LAST_PAGE, u"最終ページへ"),
+                      Sep(), Cmd(ID_HEADINGS, u"見出し一覧")}),
          Item::Popup(u"読了", {Cmd(32788, u"読了にする"), Sep(), Cmd(32787, u"現在ファイルを削除"),
                                Sep(), Cmd(ID_APP_ABOUT, u"Tatebon のバージョン情報...")})}};
 }
@@ -149,7 +150,7 @@ CMenu PageControlMenu() {
         u"移動", {Cmd(ID_NEXT_PAGE, u"次のページ"), Cmd(ID_PREV_PAGE, u"前のページ"), Sep(),
                   Cmd(ID_NEXT_10, u"10ページ先"), Cmd(ID_PREV_10, u"10ページ前"), Sep(),
                   Cmd(ID_FIRST_PAGE, u"先頭ページへ"), Cmd(ID_LAST_PAGE, u"最終ページへ"), Sep(),
-                  Cmd(ID_GOTO_PAGE, u"指定のページへ...")});
+                  Cmd(ID_GOTO_PAGE, u"指定のページへ..."), Sep(), Cmd(ID_HEADINGS, u"見出し一覧")});
     Item finished =
         Item::Popup(u"読了", {Cmd(32788, u"読了にする"), Sep(), Cmd(32787, u"現在ファイルを削除"),
                               Sep(), Cmd(ID_APP_ABOUT, u"Tatebon のバージョン情報...")});

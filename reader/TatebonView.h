@@ -64,6 +64,8 @@ private:
     void AddNavigationCommands();
     // "青空[#]を組版する": rich typesetting on or off ("AOZORA"/"RICH").
     void AddRichCommands();
+    // "見出し一覧": the listed headings to choose one to go to.
+    void OnHeadings();
     // The document's last page, 0 for an empty text.
     int LastPageIndex() const;
     // Without rotation the screen is cut into thirds; turned, into halves.

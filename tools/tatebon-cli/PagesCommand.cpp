@@ -18,26 +18,6 @@
 
 namespace {
 
-// A heading's text as menus show it: without 《…》, ｜ and ［＃…］.
-std::u16string HeadingText(std::u16string_view raw) {
-    std::u16string s;
-    int nRuby = 0, nBracket = 0;
-    for (size_t i = 0; i < raw.size(); ++i) {
-        const char16_t ch = raw[i];
-        if (ch == u'《')
-            ++nRuby;
-        else if (ch == u'》' && nRuby > 0)
-            --nRuby;
-        else if (ch == u'［' && i + 1 < raw.size() && raw[i + 1] == u'＃')
-            ++nBracket;
-        else if (ch == u'］' && nBracket > 0)
-            --nBracket;
-        else if (ch != u'｜' && nRuby == 0 && nBracket == 0)
-            s += ch;
-    }
-    return s;
-}
-
 struct PagesOptions {
     std::string strBook;
     int nColumns = 0;
@@ -92,7 +72,7 @@ int RunPages(const PagesOptions& o) {
     for (int i = 0; o.bRich && i < doc.Headings().Count(); ++i) {
         const HeadingEntry& h = doc.Headings().Get(i);
         std::cout << "heading " << h.nPage << " " << h.nLevel << " "
-                  << Utf16ToUtf8(HeadingText(text.substr(h.nOffset, h.nLength))) << "\n";
+                  << Utf16ToUtf8(HeadingDisplayText(text.substr(h.nOffset, h.nLength))) << "\n";
     }
     return 0;
 }
