@@ -645,12 +645,14 @@ private:
     // false when the column ends.
     bool ApplyKnown(const richforms::Annotation& a, int c, int& k) {
         using richforms::Form;
-        // Marks, reading notes and (until they are drawn) gaiji are drawn as hidden
-        // annotations are; every other form is silent.
-        const bool bDrawn = a.IsMarked() || a.form == Form::Gaiji;
         // Whether a heading's quoted text is what the page placed last, read back from
         // the ［ before it is passed.
         const bool bHeading = a.form == Form::Heading && SpelledBefore(a);
+        // Marks, reading notes, gaiji (a drawn one is left out by layout) and headings
+        // that name nothing placed are drawn as hidden annotations are; every other form
+        // is silent.
+        const bool bDrawn =
+            a.IsMarked() || a.form == Form::Gaiji || (a.form == Form::Heading && !bHeading);
         const int32_t nBracket = m_src.Position() - 1;
         char16_t ch;
         char16_t marks[3];  // 返り点: the characters after ＃

@@ -52,8 +52,14 @@ struct CTypesetter::LayoutSink {
     std::u16string strRuby, strAnnotation;
     bool bGaijiDrawn = false;  // the annotation completing next is the drawn gaiji's
     CellPos last;              // the cell of the last character placed or hung
+    // Rich typesetting keeps the page's cells and draws them after the walk, so that
+    // an annotation can restyle what it follows.
+    bool bDeferred = false;
 
     void ColumnStart(int c) {
+        if (!bDeferred) Progress(c);
+    }
+    void Progress(int c) {
         if (!pProgress) return;
         pProgress->store(c * 100 / ts.m_nColumnsPerPage);
         waiting::NotifyPublished();  // the page-turn wipe paces itself by it
@@ -62,11 +68,49 @@ struct CTypesetter::LayoutSink {
         last = {c, k};
         if (ch == u'（' && notes.size() < kNoteLimit && doc.NextIs(u'※'))
             if (auto key = PeekNoteKey(doc)) notes.push_back(std::move(*key));
-        ts.DrawBodyGlyph(dc, c, k, ch);
+        if (bDeferred)
+            Keep({PlacedCell::kBody, c, k, {ch}, 1});
+        else
+            ts.DrawBodyGlyph(dc, c, k, ch);
     }
     void Hang(char16_t ch, int c, int nRow) {
         last = {c, nRow};
-        ts.DrawBodyGlyph(dc, c, nRow, ch);
+        if (bDeferred)
+            Keep({PlacedCell::kBody, c, nRow, {ch}, 1});
+        else
+            ts.DrawBodyGlyph(dc, c, nRow, ch);
+    }
+    void Keep(const PlacedCell& cell) { ts.m_placedCells.push_back(cell); }
+    // A heading the walk found spelled by the page's last characters: they take the
+    // heading face when the cells kept spell it too.
+    void Heading(int, int32_t nOffset, int32_t nLength) {
+        if (!bDeferred) return;
+        const auto pText = doc.GetText();
+        if (nOffset < 0 || nOffset + nLength > pText->Length()) return;
+        const std::u16string_view x = pText->Text().substr(nOffset, nLength);
+        auto& cells = ts.m_placedCells;
+        size_t i = cells.size(), j = x.size();
+        while (j > 0 && i > 0) {
+            const PlacedCell& cell = cells[i - 1];
+            if (cell.nCount > static_cast<int>(j)) return;
+            for (int n = cell.nCount - 1; n >= 0; --n)
+                if (cell.chars[n] != x[--j]) return;
+            --i;
+        }
+        if (j > 0) return;
+        for (size_t n = i; n < cells.size(); ++n)
+            cells[n].bHeading = true;
+    }
+    // After the walk: the kept cells in text order, progress as columns are reached.
+    void DrawKept() {
+        int nReached = -1;
+        for (const PlacedCell& cell : ts.m_placedCells) {
+            while (nReached < cell.nColumn && nReached + 1 < ts.m_nColumnsPerPage)
+                Progress(++nReached);
+            ts.DrawPlacedCell(dc, cell);
+        }
+        while (nReached + 1 < ts.m_nColumnsPerPage)
+            Progress(++nReached);
     }
     void Kaeriten(const char16_t* p, int n) {
         if (!last.IsNone())
@@ -74,14 +118,30 @@ struct CTypesetter::LayoutSink {
     }
     void PlaceGroup(const char16_t* p, int n, int c, int k) {
         last = {c, k};
-        ts.DrawGroup(dc, c, k, {p, static_cast<size_t>(n)});
+        if (bDeferred)
+            Keep({PlacedCell::kGroup, c, k, {p[0], n > 1 ? p[1] : u'\0', n > 2 ? p[2] : u'\0'}, n});
+        else
+            ts.DrawGroup(dc, c, k, {p, static_cast<size_t>(n)});
     }
     // The gaiji's character in the ※'s cell; without one (or a font for it) the ※,
     // and its annotation is drawn as a hidden one always is.
     void PlaceGaiji(char16_t ch, int c, int k, const richforms::Annotation& a) {
         char32_t cps[2];
         const int n = richforms::GaijiCodePoints(a, cps);
-        bGaijiDrawn = n > 0 && ts.DrawGaiji(dc, c, k, cps, n);
+        if (bDeferred) {
+            bGaijiDrawn = n > 0 && ts.CanDrawGaiji(cps[0]);
+            if (bGaijiDrawn) {
+                last = {c, k};
+                PlacedCell cell{PlacedCell::kGaiji, c, k, {ch}, 1};
+                cell.codePoints[0] = cps[0];
+                cell.codePoints[1] = n > 1 ? cps[1] : 0;
+                cell.nCodePoints = n;
+                Keep(cell);
+                return;
+            }
+        } else {
+            bGaijiDrawn = n > 0 && ts.DrawGaiji(dc, c, k, cps, n);
+        }
         if (bGaijiDrawn)
             last = {c, k};
         else
@@ -119,8 +179,11 @@ void CTypesetter::LayoutPage(CDC& dc, CTatebonDoc& doc, int nPage,
     // A grid that does not advance is drawn but records no next page (pagination
     // refuses it as well).
     const bool bRecords = !bPrefetch && grid.Advances() && nPage + 1 < PageStartTable::kSize;
-    LayoutSink sink{*this, dc, doc,   notes, nPage, bRecords, bPrefetch ? nullptr : pRenderProgress,
-                    {},    {}, false, {}};
+    LayoutSink sink{
+        *this, dc, doc,   notes, nPage,     bRecords, bPrefetch ? nullptr : pRenderProgress,
+        {},    {}, false, {},    grid.bRich};
+    m_placedCells.clear();
     CCursorSource src(doc);
     WalkPage(src, sink, grid, nState);
+    if (sink.bDeferred) sink.DrawKept();
 }

@@ -125,3 +125,51 @@ void CTypesetter::DrawKaeriten(CDC& dc, int c, int k, std::u16string_view marks)
                   org.y, SRCCOPY);
     }
 }
+
+bool CTypesetter::CanDrawGaiji(char32_t ch) {
+    return m_pBodyFont && (m_pBodyFont->HasGlyph(ch) || GaijiFont(ch));
+}
+
+void CTypesetter::DrawPlacedCell(CDC& dc, const PlacedCell& cell) {
+    const int c = cell.nColumn, k = cell.nRow;
+    CFont* pHeading = nullptr;
+    if (cell.bHeading) {
+        if (!m_bHeadingFontTried) {
+            m_bHeadingFontTried = true;
+            m_pHeadingFont = std::make_unique<CFont>();
+            if (!m_pHeadingFont->CreatePointFont(m_nBodySize, u"IPAexGothic"))
+                m_pHeadingFont.reset();
+        }
+        pHeading = m_pHeadingFont.get();
+    }
+    // The heading face through the body's own work surface and rules: its image is
+    // made again before and after.
+    CFont* pOldWork = nullptr;
+    if (pHeading) {
+        pOldWork = m_bodyWork.GetDC()->SelectObject(pHeading);
+        m_bBodyImageValid = false;
+    }
+    switch (cell.kind) {
+        case PlacedCell::kBody:
+            DrawBodyGlyph(dc, c, k, cell.chars[0]);
+            break;
+        case PlacedCell::kGroup:
+            DrawGroup(dc, c, k, {cell.chars, static_cast<size_t>(cell.nCount)});
+            break;
+        case PlacedCell::kGaiji:
+            if (!DrawGaiji(dc, c, k, cell.codePoints, cell.nCodePoints))
+                DrawBodyGlyph(dc, c, k, cell.chars[0]);
+            break;
+    }
+    if (!pHeading) return;
+    m_bodyWork.GetDC()->SelectObject(pOldWork);
+    m_bBodyImageValid = false;
+    if (!m_pBodyFont || pHeading->Face() != m_pBodyFont->Face()) return;
+    // The same font: bold by doubling the ink one pixel right, clipped to the cell.
+    const COLORREF crBack = BackgroundColour();
+    const int x = ColumnLeft(c), y = k * m_sizeBody.cy + 3;
+    for (int py = y; py < y + m_sizeBody.cy; ++py)
+        for (int px = x + m_sizeBody.cx - 2; px >= x; --px)
+            if (const COLORREF cr = dc.GetPixel(px, py); cr != crBack && cr != CLR_INVALID)
+                dc.SetPixel(px + 1, py, cr);
+}

@@ -15,6 +15,19 @@
 
 class CTatebonDoc;
 
+// A cell of a page as rich typesetting keeps it until the walk has ended: a body
+// character (placed or hung), a 縦中横 group, or a gaiji's character.
+struct PlacedCell {
+    enum Kind : uint8_t { kBody, kGroup, kGaiji };
+    Kind kind = kBody;
+    int nColumn = 0, nRow = 0;
+    char16_t chars[3] = {};  // the character, or the group's; a gaiji's ※
+    int nCount = 1;
+    char32_t codePoints[2] = {};  // a gaiji's
+    int nCodePoints = 0;
+    bool bHeading = false;  // drawn in the heading face
+};
+
 // The view's settings that typesetting reads; the view copies its members in.
 struct TypesetSettings {
     bool bShowRuby = true, bLargeRuby = false, bBlackRuby = false, bWideLineSpacing = false;
@@ -75,6 +88,12 @@ public:
     // Rich typesetting: 返り点 as ruby glyphs left of cell (c, k), the last at the cell's
     // bottom, those before it above; nothing while ruby is hidden.
     void DrawKaeriten(CDC& dc, int c, int k, std::u16string_view marks);
+    // Rich typesetting: a font has the gaiji's first code point (DrawGaiji would draw).
+    bool CanDrawGaiji(char32_t ch);
+    // Rich typesetting: one kept cell, in the heading face when it is a heading's:
+    // "IPAexGothic" at the body size by the same glyph rules, and where that is the
+    // body font's own file, its ink doubled one pixel to the right within the cell.
+    void DrawPlacedCell(CDC& dc, const PlacedCell& cell);
     // Draws text as ruby beside the base starting in cell (c, k), flowing into the next
     // column past the column's end. (c, k) = (-1, -1), no base: the glyphs are made and
     // cached but nothing is drawn. Nothing at all while ruby is not shown.
@@ -139,6 +158,8 @@ public:
     // rich typesetting); marks and crosses step back over a column's top from there.
     // Renderer thread only; sized by ComputeLayoutMetrics.
     std::vector<int> m_columnStartRows;
+    // The cells of the page being laid out with rich typesetting. Renderer thread only.
+    std::vector<PlacedCell> m_placedCells;
 
 private:
     struct LayoutSink;
@@ -181,6 +202,8 @@ private:
     // Gaiji the body font lacks: the font for each character (null: none has it).
     std::vector<std::pair<char32_t, std::unique_ptr<CFont>>> m_gaijiFonts;
     CFont* GaijiFont(char32_t ch);
+    std::unique_ptr<CFont> m_pHeadingFont;  // made on first use after the metrics
+    bool m_bHeadingFontTried = false;
     std::atomic<bool> m_bBlackRuby{false};
 
     // The upright image in m_bodyWork: its character, whether it is turned, and the

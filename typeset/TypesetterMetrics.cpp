@@ -41,6 +41,8 @@ void CTypesetter::ComputeLayoutMetrics(const TypesetSettings& s, const CRect& rc
     m_strBodyFace = strFace;
     m_groupFonts.clear();
     m_gaijiFonts.clear();
+    m_pHeadingFont.reset();
+    m_bHeadingFontTried = false;
     m_sizeBody = m_pPainter->Measure(*m_bodyWork.GetDC(), GlyphRole::Body, kSampleChar);
     const CSize oldRuby = m_sizeRuby;
     MakeFont(m_pRubyFont, m_pOldRubyFont, m_rubyWork, 2 * m_nRubySize, u"TAHOMA");

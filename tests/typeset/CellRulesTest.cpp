@@ -46,6 +46,10 @@ struct RecordingSink {
     void ColumnStart(int) {}
     void Place(char16_t ch, int c, int k) { Add("place " + Escape({&ch, 1}) + " " + Cell(c, k)); }
     void Hang(char16_t ch, int c, int k) { Add("hang " + Escape({&ch, 1}) + " " + Cell(c, k)); }
+    void Heading(int nLevel, int32_t nOffset, int32_t nLength) {
+        Add("heading " + std::to_string(nLevel) + " " + std::to_string(nOffset) + " " +
+            std::to_string(nLength));
+    }
     void PlaceGroup(const char16_t* p, int n, int c, int k) {
         Add("group " + Escape({p, static_cast<size_t>(n)}) + " " + Cell(c, k));
     }
