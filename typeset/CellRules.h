@@ -244,7 +244,7 @@ private:
     // A sink that only wants the page end, over a source that can pass over runs of
     // plain characters, lets the walk skip them: they change nothing but the row.
     static constexpr bool kSkipsPlainRuns = Sink::kPageEndOnly && requires(Source & s) {
-        s.SkipPlain(1, false, false);
+        s.SkipPlain(1, false);
     };
 
     void WalkColumn(int c) {
@@ -278,7 +278,11 @@ private:
         } else if (m_bRuby) {
             m_src.SkipPlain(INT32_MAX, bHide);
         } else if ((!ColumnEmpty(k) || c == 0) && k < m_grid.nChars - 1) {
-            const int32_t n = m_src.SkipPlain(m_grid.nChars - 1 - k, bHide, kRich);
+            int32_t n;
+            if constexpr (kRich)
+                n = m_src.SkipPlainRich(m_grid.nChars - 1 - k);
+            else
+                n = m_src.SkipPlain(m_grid.nChars - 1 - k, bHide);
             k += n;
             if constexpr (kRich) {
                 if (n > 0) {
@@ -453,17 +457,27 @@ private:
     }
 
     bool Body(char16_t ch, int c, int& k) {
+        if constexpr (kRich) return RichBody(ch, c, k);
+        if constexpr (Sink::kTracksBase) TrackBase(ch, c, k);
+        if (c > 0 && k == 0 && IsLineStartProhibited(ch)) {
+            m_sink.Hang(ch, c - 1, m_grid.nChars);
+            return true;
+        }
+        m_sink.Place(ch, c, k);
+        return AfterCell(c, k);
+    }
+
+    // Rich: a body character as Body has it, and before that the くの字点 halves and
+    // their ″, a 縦中横 group starting here, and a ※ standing for a gaiji.
+    bool RichBody(char16_t ch, int c, int& k) {
+        if (PassesOverDoubleMark(ch)) return true;
+        ch = KunojitenFor(ch);
         char16_t group[3];
-        int nGroup = 0;
+        const int nGroup = IsLetterOrDigit(ch) ? GroupLengthAt(-1) : 0;
         richforms::Annotation gaiji;
-        if constexpr (kRich) {
-            if (PassesOverDoubleMark(ch)) return true;
-            ch = KunojitenFor(ch);
-            if (IsLetterOrDigit(ch)) nGroup = GroupLengthAt(-1);
-            if (ch == u'※' && m_src.Peek(0) == kAnnotationOpen) {
-                gaiji = ClassifyAt(0);
-                if (gaiji.form != richforms::Form::Gaiji) gaiji = {};
-            }
+        if (ch == u'※' && m_src.Peek(0) == kAnnotationOpen) {
+            gaiji = ClassifyAt(0);
+            if (gaiji.form != richforms::Form::Gaiji) gaiji = {};
         }
         if constexpr (Sink::kTracksBase) {
             // A ※ that stands for a character is a base character when that is mapped.
@@ -473,8 +487,8 @@ private:
             else
                 TrackBase(ch, c, k);
         }
-        if constexpr (kRich) m_rich.bLineBegun = true;  // placed or hung
-        if (c > 0 && ColumnEmpty(k) && IsLineStartProhibited(ch)) {
+        m_rich.bLineBegun = true;  // placed or hung
+        if (c > 0 && m_bColumnEmpty && IsLineStartProhibited(ch)) {
             m_sink.Hang(ch, c - 1, m_grid.nChars);
             return true;
         }
@@ -494,7 +508,13 @@ private:
         } else {
             m_sink.Place(ch, c, k);
         }
-        if constexpr (kRich) TakeCell();
+        TakeCell();
+        return AfterCell(c, k);
+    }
+
+    // After a cell is taken: a 、。」 after the last ordinary cell hangs below it, and
+    // a ruby or hidden annotation after the page's last cell is read on this page.
+    bool AfterCell(int c, int& k) {
         if (++k != m_grid.nChars) return true;
         // The last ordinary cell is filled.
         if (m_src.NextIsLineStartProhibited()) {
@@ -808,22 +828,26 @@ public:
         if (i >= 0 ? i >= m_pEnd - m_p : -static_cast<int64_t>(i) > m_p - m_pBegin) return -1;
         return m_p[i];
     }
-    // Passes over up to nMax plain characters (cellrules::IsPlain, or with bRich
-    // cellrules::IsPlainRich); returns how many.
-    int32_t SkipPlain(int32_t nMax, bool bHideAnnotations, bool bRich = false) {
+    // Passes over up to nMax plain characters (cellrules::IsPlain); returns how many.
+    int32_t SkipPlain(int32_t nMax, bool bHideAnnotations) {
         const char16_t* const pStart = m_p;
         const char16_t* const pLimit = m_pEnd - m_p > nMax ? m_p + nMax : m_pEnd;
 #if defined(__SSE2__)
-        m_p = bRich ? SkipPlainBlocks<true>(m_p, pLimit, m_pEnd, true)
-                    : SkipPlainBlocks<false>(m_p, pLimit, m_pEnd, bHideAnnotations);
+        m_p = SkipPlainBlocks<false>(m_p, pLimit, m_pEnd, bHideAnnotations);
 #endif
-        if (bRich) {
-            while (m_p != pLimit && cellrules::IsPlainRich(*m_p))
-                ++m_p;
-        } else {
-            while (m_p != pLimit && cellrules::IsPlain(*m_p, bHideAnnotations))
-                ++m_p;
-        }
+        while (m_p != pLimit && cellrules::IsPlain(*m_p, bHideAnnotations))
+            ++m_p;
+        return static_cast<int32_t>(m_p - pStart);
+    }
+    // The same for rich typesetting's plain characters (cellrules::IsPlainRich).
+    int32_t SkipPlainRich(int32_t nMax) {
+        const char16_t* const pStart = m_p;
+        const char16_t* const pLimit = m_pEnd - m_p > nMax ? m_p + nMax : m_pEnd;
+#if defined(__SSE2__)
+        m_p = SkipPlainBlocks<true>(m_p, pLimit, m_pEnd, true);
+#endif
+        while (m_p != pLimit && cellrules::IsPlainRich(*m_p))
+            ++m_p;
         return static_cast<int32_t>(m_p - pStart);
     }
 
