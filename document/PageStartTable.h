@@ -4,14 +4,24 @@
 #include <atomic>
 #include <cstdint>
 
-// Where each page begins: entry p is the offset in UTF-16 code units of page p's
-// first code unit, or -1 where no start is recorded. Fixed size, so seeking any page
-// is constant time and pagination never allocates.
+// Where a page begins: the offset in UTF-16 code units of its first code unit, and the
+// typesetting state the page starts in (an opaque word the cell rules define; 0 for a
+// page that starts with nothing carried over, and always for page 0).
+struct PageStart {
+    int64_t nOffset = -1;
+    uint64_t nState = 0;
+    friend bool operator==(const PageStart&, const PageStart&) = default;
+};
+
+// Where each page begins: entry p is page p's start, offset -1 where no start is
+// recorded. Fixed size, so seeking any page is constant time and pagination never
+// allocates.
 //
 // Threads: the paginator writes entries as it delimits pages; the page renderer
 // writes the starts it really reaches; the user-interface thread clears the table
-// (only while both are idle) and reads entries for navigation. Each entry is read and
-// written whole; a reader accepts either the old or the new value.
+// (only while both are idle) and reads entries for navigation. Each entry, offset and
+// state together, is read and written whole; a reader accepts either the old or the
+// new pair, never half of each.
 class PageStartTable {
 public:
     static constexpr int kSize = 5000;
@@ -21,15 +31,16 @@ public:
     PageStartTable& operator=(const PageStartTable&) = delete;
 
     // nPage must lie in 0..kSize-1.
-    int32_t Get(int nPage) const { return m_entries[nPage].load(std::memory_order_relaxed); }
-    void Set(int nPage, int32_t nOffset) {
-        m_entries[nPage].store(nOffset, std::memory_order_relaxed);
+    int32_t Get(int nPage) const { return static_cast<int32_t>(GetStart(nPage).nOffset); }
+    PageStart GetStart(int nPage) const { return m_entries[nPage].load(std::memory_order_relaxed); }
+    void Set(int nPage, int32_t nOffset, uint64_t nState = 0) {
+        m_entries[nPage].store({nOffset, nState}, std::memory_order_relaxed);
     }
     void Clear() {
         for (auto& e : m_entries)
-            e.store(-1, std::memory_order_relaxed);
+            e.store({-1, 0}, std::memory_order_relaxed);
     }
 
 private:
-    std::array<std::atomic<int32_t>, kSize> m_entries;
+    std::array<std::atomic<PageStart>, kSize> m_entries;
 };

@@ -76,12 +76,15 @@ void CTatebonDoc::SetText(std::shared_ptr<const CBookText> pText) {
     // reads it holds its own reference.
 }
 
-void CTatebonDoc::SeekToPage(int nPage) {
+uint64_t CTatebonDoc::SeekToPage(int nPage) {
     m_pCursorText = GetText();
     m_pCursorData = m_pCursorText->Data();
     m_nCursorLength = m_pCursorText->Length();
-    int32_t nStart = m_pageStarts.Get(nPage);
-    m_nCursor = (nStart < 0 || nStart > m_nCursorLength) ? 0 : nStart;
+    const PageStart start = m_pageStarts.GetStart(nPage);
+    const bool bClamped = start.nOffset < 0 || start.nOffset > m_nCursorLength;
+    m_nCursor = bClamped ? 0 : static_cast<int32_t>(start.nOffset);
+    // A state belongs to its offset: the beginning of the text starts with none.
+    return bClamped || m_nCursor == 0 ? 0 : start.nState;
 }
 
 char16_t CTatebonDoc::NextChar() {
@@ -103,13 +106,13 @@ bool CTatebonDoc::NextIs(char16_t ch) const {
     return m_pCursorData[m_nCursor] == ch;  // index Length() holds the terminator
 }
 
-void CTatebonDoc::StorePageStart(int nPage) {
+void CTatebonDoc::StorePageStart(int nPage, uint64_t nState) {
     // A page is only known to exist while text remains after its start, so a book that
     // ends exactly at a page end gets no empty page after it.
     if (!IsEnd() && m_nCursor < m_nCursorLength && nPage > GetLastPage()) SetLastPage(nPage);
     int32_t nStored = m_pageStarts.Get(nPage);
     if (nStored > 0 && nStored != m_nCursor) LogCorrection(nPage, nStored, m_nCursor);
-    m_pageStarts.Set(nPage, m_nCursor);
+    m_pageStarts.Set(nPage, m_nCursor, nState);
 }
 
 std::string CTatebonDoc::LogPath() {

@@ -9,6 +9,7 @@
 
 #include "document/BookText.h"
 #include "document/Document.h"
+#include "document/HeadingTable.h"
 #include "document/PageStartTable.h"
 #include "platform/Files.h"
 
@@ -63,11 +64,15 @@ public:
     bool IsEnd() const { return m_bEnd.load(std::memory_order_relaxed); }
 
     PageStartTable& PageStarts() { return m_pageStarts; }
+    // The headings the last pagination pass listed (rich typesetting).
+    HeadingTable& Headings() { return m_headings; }
+    const HeadingTable& Headings() const { return m_headings; }
     const PageStartTable& PageStarts() const { return m_pageStarts; }
 
     // The cursor. nPage must lie in 0..kPageCount-1. A page without a recorded start
-    // seeks to the beginning of the text.
-    void SeekToPage(int nPage);
+    // seeks to the beginning of the text. Returns the typesetting state the page starts
+    // in: the recorded one, or 0 where the start was put back to the beginning.
+    uint64_t SeekToPage(int nPage);
     // The code unit at the cursor, which then advances; at the end (or with no book) a
     // space, with the end flag set and the cursor left where it is.
     char16_t NextChar();
@@ -84,10 +89,17 @@ public:
     bool NextIsLineStartProhibited() const;
     // At the end of the text this compares the terminating zero code unit.
     bool NextIs(char16_t ch) const;
+    // The code unit at cursor + i of the book the cursor reads, for any i; -1 outside
+    // the text (or with no book). Neither moves the cursor nor touches the end flag.
+    int Peek(int32_t i) const {
+        const int64_t n = static_cast<int64_t>(m_nCursor) + i;
+        return (!m_pCursorData || n < 0 || n >= m_nCursorLength) ? -1 : m_pCursorData[n];
+    }
 
-    // Records the cursor as the start of nPage. Raises the last page to nPage while
-    // text remains after the cursor, and logs a correction of an earlier start.
-    void StorePageStart(int nPage);
+    // Records the cursor, with the typesetting state there, as the start of nPage.
+    // Raises the last page to nPage while text remains after the cursor, and logs a
+    // correction of an earlier start's offset.
+    void StorePageStart(int nPage, uint64_t nState = 0);
     bool IsAtOrBeyondLastPage(int nPage) const { return nPage >= GetLastPage(); }
     void ClearPageStarts() { m_pageStarts.Clear(); }
 
@@ -106,6 +118,7 @@ private:
     std::atomic<int32_t> m_nLastPage{0};
     std::atomic<bool> m_bEnd{true};
     PageStartTable m_pageStarts;
+    HeadingTable m_headings;
 
     // Cursor state, owned by whoever lays out a page.
     std::shared_ptr<const CBookText> m_pCursorText;  // the book the cursor reads

@@ -164,3 +164,58 @@ std::string Utf16ToUtf8(std::u16string_view text) {
     }
     return out;
 }
+
+namespace {
+
+// Every code of both planes, decoded once: entry (plane, row, cell) holds up to two
+// code points, 0 where there is none.
+struct CJisX0213Table {
+    static constexpr int kCodes = 2 * 94 * 94;
+    char32_t codes[kCodes][2] = {};
+
+    CJisX0213Table() {
+        constexpr const char* kUtf32Native =
+            std::endian::native == std::endian::little ? "UTF-32LE" : "UTF-32BE";
+        CIconv cd(kUtf32Native, "EUC-JISX0213");
+        if (!cd.Ok()) return;
+        for (int p = 1; p <= 2; ++p) {
+            for (int r = 1; r <= 94; ++r) {
+                for (int c = 1; c <= 94; ++c) {
+                    char bytes[3];
+                    size_t n = 0;
+                    if (p == 2) bytes[n++] = static_cast<char>(0x8F);
+                    bytes[n++] = static_cast<char>(0xA0 + r);
+                    bytes[n++] = static_cast<char>(0xA0 + c);
+                    char32_t out[4] = {};
+                    char* in = bytes;
+                    size_t inLeft = n;
+                    char* dst = reinterpret_cast<char*>(out);
+                    size_t dstLeft = sizeof out;
+                    const bool bOk =
+                        iconv(cd.Get(), &in, &inLeft, &dst, &dstLeft) != static_cast<size_t>(-1);
+                    // A base that may combine with what follows is held back: flush it.
+                    iconv(cd.Get(), nullptr, nullptr, &dst, &dstLeft);
+                    iconv(cd.Get(), nullptr, nullptr, nullptr, nullptr);
+                    const size_t nOut = (sizeof out - dstLeft) / sizeof(char32_t);
+                    if (!bOk || inLeft != 0 || nOut == 0 || nOut > 2) continue;
+                    char32_t* e = codes[Index(p, r, c)];
+                    e[0] = out[0];
+                    e[1] = nOut == 2 ? out[1] : 0;
+                }
+            }
+        }
+    }
+    static int Index(int p, int r, int c) { return ((p - 1) * 94 + (r - 1)) * 94 + (c - 1); }
+};
+
+}  // namespace
+
+int DecodeJisX0213(int nPlane, int nRow, int nCell, char32_t out[2]) {
+    if (nPlane < 1 || nPlane > 2 || nRow < 1 || nRow > 94 || nCell < 1 || nCell > 94) return 0;
+    static const CJisX0213Table table;  // made once, thread-safe
+    const char32_t* e = table.codes[CJisX0213Table::Index(nPlane, nRow, nCell)];
+    if (e[0] == 0) return 0;
+    out[0] = e[0];
+    out[1] = e[1];
+    return e[1] ? 2 : 1;
+}

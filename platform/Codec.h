@@ -34,3 +34,9 @@ void SetCp932ConverterNameForTests(const char* szName);
 // UTF-8 <-> UTF-16. Malformed input (invalid UTF-8, lone surrogates) becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
+
+// The character of JIS X 0213 plane nPlane (1 or 2), row nRow and cell nCell (1-94),
+// as the system's iconv "EUC-JISX0213" decodes it: one or two code points (a base
+// and a combining mark) into out, and their count; 0 for a code without a character,
+// out of range, or without the converter. The table is made once, on first use.
+int DecodeJisX0213(int nPlane, int nRow, int nCell, char32_t out[2]);

@@ -16,6 +16,15 @@ bool CFont::CreatePointFont(int nPointSize, std::u16string_view face) {
     return m_pFace != nullptr;
 }
 
+bool CFont::CreateFontForChar(char32_t ch, int nPointSize) {
+    m_pFace = FindFontFaceForChar(ch, EmPixelsForPointSize(nPointSize));
+    return m_pFace != nullptr;
+}
+
+bool CFont::HasGlyph(char32_t ch) const {
+    return m_pFace && m_pFace->HasGlyph(ch);
+}
+
 bool CPen::CreatePen(int nStyle, int /*nWidth*/, COLORREF cr) {
     if (nStyle != PS_SOLID) return false;
     m_cr = cr;

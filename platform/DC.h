@@ -41,6 +41,11 @@ public:
     // Fonts made again with the same name and size share one cached face.
     bool CreatePointFont(int nPointSize, std::u16string_view face);
     bool IsEmpty() const { return !m_pFace; }
+    // A font of nPointSize tenths of a point in the font fontconfig offers for the
+    // character ch; false, and empty, when no font has it.
+    bool CreateFontForChar(char32_t ch, int nPointSize);
+    // The font (or its Japanese fallback) has a glyph of its own for ch.
+    bool HasGlyph(char32_t ch) const;
     const std::shared_ptr<CFontFace>& Face() const { return m_pFace; }
 
 private:

@@ -57,6 +57,10 @@ public:
     // Null when the font has no glyph for ch, unless bOrMissing asks for the
     // missing-glyph shape instead.
     std::shared_ptr<const CGlyphImage> Render(char32_t ch, bool bOrMissing);
+    bool HasChar(char32_t ch) {
+        std::lock_guard lock(m_mutex);
+        return FT_Get_Char_Index(m_face, ch) != 0;
+    }
 
 private:
     int AdvanceOf(FT_UInt nGlyph) const;
@@ -120,6 +124,10 @@ CFontFace::CFontFace(std::shared_ptr<CSizedFace> pMain, std::shared_ptr<CSizedFa
 
 CFontFace::~CFontFace() = default;
 
+bool CFontFace::HasGlyph(char32_t ch) const {
+    return m_pMain->HasChar(ch) || (m_pFallback && m_pFallback->HasChar(ch));
+}
+
 int CFontFace::EmPixels() const {
     return m_pMain->Em();
 }
@@ -170,6 +178,7 @@ public:
     }
 
     std::shared_ptr<CFontFace> Find(std::u16string_view strName, int nEm);
+    std::shared_ptr<CFontFace> FindForChar(char32_t ch, int nEm);
     std::vector<std::u16string> Families();
     std::optional<FontFile> FileFor(std::u16string_view strName);
     void ClearGlyphs();
@@ -191,6 +200,7 @@ private:
     std::map<std::tuple<FontFile, std::optional<FontFile>, int>, std::shared_ptr<CFontFace>>
         m_faces;
     std::map<std::pair<std::u16string, int>, std::shared_ptr<CFontFace>> m_byName;
+    std::map<std::pair<char32_t, int>, std::shared_ptr<CFontFace>> m_byChar;
 };
 
 CFontCache::CFontCache() {
@@ -267,6 +277,45 @@ std::shared_ptr<CFontFace> CFontCache::Resolve(const std::u16string& strName, in
     return pFace;
 }
 
+std::shared_ptr<CFontFace> CFontCache::FindForChar(char32_t ch, int nEm) {
+    std::lock_guard lock(m_mutex);
+    auto [it, bNew] = m_byChar.try_emplace({ch, nEm});
+    if (!bNew) return it->second;
+    FcPattern* pPattern = FcPatternCreate();
+    FcCharSet* pSet = FcCharSetCreate();
+    FcCharSetAddChar(pSet, ch);
+    FcPatternAddCharSet(pPattern, FC_CHARSET, pSet);
+    FcPatternAddString(pPattern, FC_LANG, reinterpret_cast<const FcChar8*>("ja"));
+    FcPatternAddBool(pPattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pPattern, FcMatchPattern);
+    FcDefaultSubstitute(pPattern);
+    FcResult result;
+    // The fonts in order of preference: the first that has the character (the best
+    // match may well lack it, Japanese weighing more than the character set).
+    FcFontSet* pSorted = FcFontSort(nullptr, pPattern, FcFalse, nullptr, &result);
+    FcPatternDestroy(pPattern);
+    FcCharSetDestroy(pSet);
+    std::optional<FontFile> file;
+    for (int i = 0; pSorted && i < pSorted->nfont && !file; ++i) {
+        FcCharSet* pHas = nullptr;
+        FcChar8* pPath = nullptr;
+        FcBool bScalable = FcFalse;
+        FcPattern* pFont = pSorted->fonts[i];
+        if (FcPatternGetCharSet(pFont, FC_CHARSET, 0, &pHas) == FcResultMatch &&
+            FcCharSetHasChar(pHas, ch) &&
+            FcPatternGetBool(pFont, FC_SCALABLE, 0, &bScalable) == FcResultMatch && bScalable &&
+            FcPatternGetString(pFont, FC_FILE, 0, &pPath) == FcResultMatch) {
+            file.emplace();
+            file->strPath = reinterpret_cast<const char*>(pPath);
+            FcPatternGetInteger(pFont, FC_INDEX, 0, &file->nIndex);
+        }
+    }
+    if (pSorted) FcFontSetDestroy(pSorted);
+    std::shared_ptr<CSizedFace> pSized = Sized(file, nEm);
+    if (pSized && pSized->HasChar(ch)) it->second = std::make_shared<CFontFace>(pSized, nullptr);
+    return it->second;
+}
+
 std::shared_ptr<CFontFace> CFontCache::Find(std::u16string_view strName, int nEm) {
     std::lock_guard lock(m_mutex);
     auto [it, bNew] = m_byName.try_emplace({std::u16string(strName), nEm});
@@ -310,6 +359,11 @@ void CFontCache::ClearGlyphs() {
 int EmPixelsForPointSize(int nTenths) {
     if (nTenths <= 0) return 0;
     return std::max(1, static_cast<int>((nTenths * 96LL + 360) / 720));
+}
+
+std::shared_ptr<CFontFace> FindFontFaceForChar(char32_t ch, int nEmPixels) {
+    if (nEmPixels <= 0) return nullptr;
+    return CFontCache::Instance().FindForChar(ch, nEmPixels);
 }
 
 std::shared_ptr<CFontFace> FindFontFace(std::u16string_view strName, int nEmPixels) {

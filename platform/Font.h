@@ -52,6 +52,8 @@ public:
     // The glyph of a code point: from the matched font, else from the fallback, else the
     // matched font's missing-glyph shape. Never null; stays valid while held.
     std::shared_ptr<const CGlyphImage> Glyph(char32_t ch);
+    // The matched font or the fallback has a glyph of its own for ch.
+    bool HasGlyph(char32_t ch) const;
     void ClearGlyphs();
 
 private:
@@ -71,6 +73,9 @@ std::shared_ptr<CFontFace> FindFontFace(std::u16string_view strName, int nEmPixe
 // The file (path, face index) fontconfig matches for the name, else the Japanese font
 // that stands in; none when there is neither.
 std::optional<std::pair<std::string, int>> FontFileForName(std::u16string_view strName);
+// A face at that em size of the font fontconfig offers for the character ch (Japanese
+// preferred), without a fallback; null when no font has it. Answers are cached.
+std::shared_ptr<CFontFace> FindFontFaceForChar(char32_t ch, int nEmPixels);
 
 // The first name of every font family fontconfig lists, each once, sorted.
 std::vector<std::u16string> ListFontFamilies();

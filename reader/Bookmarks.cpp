@@ -15,7 +15,7 @@ namespace {
 
 enum : unsigned { ID_SAVE_BOOKMARK = 32792, ID_OPEN_BOOKMARK = 32794 };
 
-int32_t PageStart(const CTatebonDoc& doc, int nPage) {
+int32_t PageStartOffset(const CTatebonDoc& doc, int nPage) {
     if (nPage < 0 || nPage >= PageStartTable::kSize) return -1;
     return doc.PageStarts().Get(nPage);
 }
@@ -48,7 +48,7 @@ bool CTatebonView::CanUseBookmarks() const {
 void CTatebonView::SaveBookmark() {
     if (!CanUseBookmarks()) return;
     const int nPage = m_nCurPage.load();
-    WriteReadingPosition(u"Siori", m_doc.GetTitle(), nPage, PageStart(m_doc, nPage));
+    WriteReadingPosition(u"Siori", m_doc.GetTitle(), nPage, PageStartOffset(m_doc, nPage));
 }
 
 int CTatebonView::BookmarkPage() const {

@@ -116,17 +116,19 @@ CMenu MainMenu() {
                      {Cmd(32789, u"題名:"), Cmd(32790, u"著者:"), Sep(), Cmd(ID_FILE_OPEN, u"開く"),
                       Sep(), Cmd(ID_FILE_MRU_FIRST, u"最新のファイル"), Sep(),
                       Cmd(ID_APP_EXIT, u"アプリケーションの終了(&X)")}),
-         Item::Popup(u"設定", {Cmd(32816, u"フルスクリーン（機種限定）"), Cmd(32785, u"行間を広く"),
-                               Cmd(32782, u"ルビを大きく"), Cmd(32786, u"ルビを黒にする"), Sep(),
-                               Cmd(32777, u"文字を大きく"), Cmd(32778, u"文字を標準"),
-                               Cmd(32779, u"文字を小さく"), Sep(), Cmd(32791, u"青空[#]の非表示"),
-                               Cmd(32780, u"ルビ無し"), Cmd(32781, u"最終行を残す"), Sep(),
-                               Cmd(32797, u"ページアクション"), Cmd(32817, u"アクション抑制"),
-                               Cmd(32819, u"表示設定...")}),
+         Item::Popup(u"設定",
+                     {Cmd(32816, u"フルスクリーン（機種限定）"), Cmd(32785, u"行間を広く"),
+                      Cmd(32782, u"ルビを大きく"), Cmd(32786, u"ルビを黒にする"), Sep(),
+                      Cmd(32777, u"文字を大きく"), Cmd(32778, u"文字を標準"),
+                      Cmd(32779, u"文字を小さく"), Sep(), Cmd(32791, u"青空[#]の非表示"),
+                      Cmd(ID_RICH_TYPESETTING, u"青空[#]を組版する"), Cmd(32780, u"ルビ無し"),
+                      Cmd(32781, u"最終行を残す"), Sep(), Cmd(32797, u"ページアクション"),
+                      Cmd(32817, u"アクション抑制"), Cmd(32819, u"表示設定...")}),
          Item::Popup(u"移動",
                      {Cmd(ID_NEXT_PAGE, u"次のページ"), Cmd(ID_PREV_PAGE, u"前のページ"), Sep(),
                       Cmd(ID_NEXT_10, u"10ページ先"), Cmd(ID_PREV_10, u"10ページ前"), Sep(),
-                      Cmd(ID_FIRST_PAGE, u"先頭ページへ"), Cmd(ID_LAST_PAGE, u"最終ページへ")}),
+                      Cmd(ID_FIRST_PAGE, u"先頭ページへ"), Cmd(ID_LAST_PAGE, u"最終ページへ"),
+                      Sep(), Cmd(ID_HEADINGS, u"見出し一覧")}),
          Item::Popup(u"読了", {Cmd(32788, u"読了にする"), Sep(), Cmd(32787, u"現在ファイルを削除"),
                                Sep(), Cmd(ID_APP_ABOUT, u"Tatebon のバージョン情報...")})}};
 }
@@ -135,20 +137,20 @@ CMenu PageControlMenu() {
     Item file = Item::Popup(
         u"ファイル", {Cmd(ID_FILE_OPEN, u"開く"), Sep(), Cmd(ID_FILE_MRU_FIRST, u"最新のファイル"),
                       Sep(), Cmd(32826, u".txtファイルに関連づけ")});
-    Item settings =
-        Item::Popup(u"設定", {Cmd(32816, u"フルスクリーン（機種限定）"), Cmd(32785, u"行間を広く"),
-                              Cmd(32782, u"ルビを大きく"), Cmd(32786, u"ルビを黒にする"), Sep(),
-                              Cmd(32820, u"文字をさらに大きく"), Cmd(32777, u"文字を大きく"),
-                              Cmd(32778, u"文字を標準"), Cmd(32779, u"文字を小さく"),
-                              Cmd(32824, u"文字を小さく"), Sep(), Cmd(32791, u"青空[#]の非表示"),
-                              Cmd(32780, u"ルビ無し"), Cmd(32781, u"最終行を残す"), Sep(),
-                              Cmd(32797, u"ページアクション"), Cmd(32817, u"アクション抑制"),
-                              Cmd(32819, u"表示設定...")});
+    Item settings = Item::Popup(
+        u"設定", {Cmd(32816, u"フルスクリーン（機種限定）"), Cmd(32785, u"行間を広く"),
+                  Cmd(32782, u"ルビを大きく"), Cmd(32786, u"ルビを黒にする"), Sep(),
+                  Cmd(32820, u"文字をさらに大きく"), Cmd(32777, u"文字を大きく"),
+                  Cmd(32778, u"文字を標準"), Cmd(32779, u"文字を小さく"),
+                  Cmd(32824, u"文字を小さく"), Sep(), Cmd(32791, u"青空[#]の非表示"),
+                  Cmd(ID_RICH_TYPESETTING, u"青空[#]を組版する"), Cmd(32780, u"ルビ無し"),
+                  Cmd(32781, u"最終行を残す"), Sep(), Cmd(32797, u"ページアクション"),
+                  Cmd(32817, u"アクション抑制"), Cmd(32819, u"表示設定...")});
     Item move = Item::Popup(
         u"移動", {Cmd(ID_NEXT_PAGE, u"次のページ"), Cmd(ID_PREV_PAGE, u"前のページ"), Sep(),
                   Cmd(ID_NEXT_10, u"10ページ先"), Cmd(ID_PREV_10, u"10ページ前"), Sep(),
                   Cmd(ID_FIRST_PAGE, u"先頭ページへ"), Cmd(ID_LAST_PAGE, u"最終ページへ"), Sep(),
-                  Cmd(ID_GOTO_PAGE, u"指定のページへ...")});
+                  Cmd(ID_GOTO_PAGE, u"指定のページへ..."), Sep(), Cmd(ID_HEADINGS, u"見出し一覧")});
     Item finished =
         Item::Popup(u"読了", {Cmd(32788, u"読了にする"), Sep(), Cmd(32787, u"現在ファイルを削除"),
                               Sep(), Cmd(ID_APP_ABOUT, u"Tatebon のバージョン情報...")});

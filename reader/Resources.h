@@ -58,6 +58,9 @@ enum : unsigned {
     ID_DELETE_FILE = 32787,
     ID_ASSOCIATE_TXT = 32826,
     ID_CLOSE_MENU = 32795,
+    ID_RICH_TYPESETTING = 32827,
+    ID_HEADINGS = 32828,
+    ID_HEADING_FIRST = 32830,  // ..32830 + HeadingTable::kSize - 1, the headings' popup
     ID_FILE_NEW = 57600,
     ID_FILE_OPEN = 57601,
     ID_FILE_SAVE = 57603,

@@ -13,6 +13,7 @@ CTatebonView::CTatebonView(IViewHost& host, CTatebonDoc& doc) : CPageView(host, 
     m_bWideLineSpacing = GetProfileInt(u"L_SPACE", u"LARGE", 0);
     m_bBlackRuby = GetProfileInt(u"RUBI", u"BLACK", 0);
     m_bHideAnnotations = GetProfileInt(u"AOZORA", u"EXPL", 0);
+    m_bRich = GetProfileInt(u"AOZORA", u"RICH", 0);
     m_bPageAction = GetProfileInt(u"PAGE", u"ACTION", 1);
     m_bShowClock = GetProfileInt(u"CLOCK", u"SHOW", 1) != 0;
     m_bRotate = GetProfileInt(u"VIEW", u"ROTATION", 1) == 1;
@@ -27,6 +28,7 @@ CTatebonView::CTatebonView(IViewHost& host, CTatebonDoc& doc) : CPageView(host, 
     AddNoteCommands();
     AddFinishedReadingCommands();
     AddAssociationCommands();
+    AddRichCommands();
     m_host.Attach(this);
 }
 

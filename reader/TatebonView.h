@@ -125,6 +125,10 @@ private:
     // 32798, 32799..32808, and the disabled title and author items 32789, 32790.
     void AddNoteCommands();
     void AddDialogCommands();
+    // "青空[#]を組版する": rich typesetting on or off ("AOZORA"/"RICH").
+    void AddRichCommands();
+    // "見出し一覧": the listed headings to choose one to go to.
+    void OnHeadings();
     // The document's last page, 0 for an empty text.
     int LastPageIndex() const;
     // Without rotation the screen is cut into thirds; turned, into halves.

@@ -31,6 +31,7 @@ TypesetSettings CPageView::Settings() const {
     s.bWideLineSpacing = m_bWideLineSpacing != 0;
     s.bKeepLastLine = m_bKeepLastLine != 0;
     s.bHideAnnotations = m_bHideAnnotations != 0;
+    s.bRich = m_bRich != 0;
     return s;
 }
 

@@ -154,6 +154,7 @@ public:
         }
     } m_rcMenuZone;
     int m_bHideAnnotations = 0;
+    int m_bRich = 0;  // "AOZORA"/"RICH"
     int m_bBlackRuby = 0;
     int m_bWideLineSpacing = 0;
     CPaginator m_paginator;

@@ -98,13 +98,13 @@ void CTypesetter::DrawEmphasis(CDC& dc, int c, int k, u16string_view text) {
     const int nCount = IndexOf(text, u'」') - IndexOf(text, u'「') - 1;
     const MarkPattern& mark = EmphasisPattern(text);
     const int N = m_nCharsPerColumn, w = m_sizeBody.cx, h = m_sizeBody.cy;
-    if (k == 0) {
+    if (k == StartRowOf(c)) {
         k = N;
         --c;
     }
     for (int n = 0; n < nCount && c >= 0; ++n) {
         SetMark(dc, ColumnLeft(c) + w + 1, k * h - h / 2, mark);
-        if (--k == 0) {
+        if (--k == StartRowOf(c)) {
             k = N;
             --c;
         }
@@ -115,7 +115,7 @@ void CTypesetter::DrawEmphasis(CDC& dc, int c, int k, u16string_view text) {
 // one, else a small cross. The annotation (without its ＃) becomes the page note.
 void CTypesetter::DrawPlainAnnotation(CDC& dc, int c, int k, u16string_view text) {
     if (text.size() > 2) m_strPageNote = text.substr(1);
-    if (k == 0) {
+    if (k == StartRowOf(c)) {
         k = m_nCharsPerColumn;
         --c;
     }

@@ -35,6 +35,11 @@ bool IsTurned(char16_t ch) {
     }
 }
 
+// Rich typesetting keeps the くの字点 halves and 〻 upright, as vertical text sets them.
+bool IsUprightWhenRich(char16_t ch) {
+    return ch == u'〳' || ch == u'〴' || ch == u'〵' || ch == u'〻';
+}
+
 // Small hiragana sit low and left in their em box; small katakana are left alone.
 bool IsSmallKana(char16_t ch) {
     switch (ch) {
@@ -101,7 +106,7 @@ void CTypesetter::DrawUpright(char16_t ch, COLORREF crBack) {
     m_bBodyImageValid = true;
     m_chLastBody = ch;
     m_crLastBody = crBack;
-    m_bLastTurned = IsTurned(ch);
+    m_bLastTurned = IsTurned(ch) && !(m_settings.bRich && IsUprightWhenRich(ch));
 }
 
 // Where a body glyph can have ink: its cell, and two rows more for 」's box.

@@ -8,6 +8,7 @@
 #endif
 
 #include "document/TatebonDoc.h"
+#include "typeset/RichForms.h"
 
 // The markup and cell rules by which the text of a book fills a page grid: C columns
 // read from the right, each with N ordinary cells and a hanging cell (row N) below
@@ -50,6 +51,24 @@ inline bool IsPlain(char16_t ch, bool bHideAnnotations) {
     }
 }
 
+// Rich typesetting: a letter or digit, half- or full-width (may form a 縦中横 group).
+inline bool IsLetterOrDigit(int ch) {
+    return (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') ||
+           (ch >= u'０' && ch <= u'９') || (ch >= u'Ａ' && ch <= u'Ｚ') ||
+           (ch >= u'ａ' && ch <= u'ｚ');
+}
+
+inline constexpr char16_t kDoubleMark = u'″';  // the voicing of ／″＼
+
+// Rich typesetting's plain characters: also not ［ (always looked at), ″, nor anything
+// that may be a letter or digit (all of ASCII and the full-width forms block from
+// ０ to ｚ, a superset that costs nothing but a slower pass).
+inline bool IsPlainRich(char16_t ch) {
+    if (static_cast<char16_t>(ch - 0x3040) < 0xFF00 - 0x3040) return true;  // kana, kanji
+    if (ch < 0x80 || static_cast<char16_t>(ch - u'０') <= u'ｚ' - u'０') return false;
+    return ch != kDoubleMark && IsPlain(ch, true);
+}
+
 // May form an unmarked ruby base: A-z (with the six signs between Z and a), 々, and
 // U+4000..U+FE00. Kana, 〆, 〇, digits and punctuation are not.
 inline bool IsBaseCharacter(char16_t ch) {
@@ -72,6 +91,9 @@ struct WalkGrid {
     int nChars = 0;    // N, ordinary cells per column
     bool bKeepLastLine = false;
     bool bHideAnnotations = false;
+    // Typesets the annotations of real books (indents, breaks, 縦中横, gaiji, ...);
+    // without it the walk follows the plain rules alone.
+    bool bRich = false;
 
     // Cells to put text in.
     bool HoldsText() const { return nColumns >= 1 && nChars >= 1; }
@@ -86,6 +108,8 @@ struct WalkGrid {
 //   bool NextIsLineStartProhibited()
 //   bool AtEnd()                    no code unit left
 //   int32_t Position()              offset of the next unread code unit
+//   int Peek(int32_t i)             the code unit at Position() + i, for any i (also
+//                                   behind the position), -1 outside the text
 //
 // A sink receives the outcomes. Its static members choose, at compile time, what the
 // walk does for it:
@@ -99,6 +123,16 @@ struct WalkGrid {
 // and its members are called in text order:
 //   ColumnStart(c)               column c begins (before anything else of it)
 //   Place(ch, c, k)              ch takes cell (c, k)
+//   PlaceGroup(p, n, c, k)       rich: the n (1 to 3) characters p[0..n) of a 縦中横
+//                                group take cell (c, k) together (a sink without it
+//                                gets Place of the first)
+//   Kaeriten(p, n)               rich: the 返り点 p[0..n) (1 to 3) of a ［＃…］ read
+//   Heading(level, offset, n)    rich: a heading (level 1 大, 2 中, 3 小) whose text is
+//                                the n code units at offset: a quoted one the page
+//                                placed last, or a heading block
+//   PlaceGaiji(ch, c, k, a)      rich: the ※ ch, right before the gaiji annotation a,
+//                                takes cell (c, k) (a sink without it gets Place); the
+//                                annotation completes next
 //   Hang(ch, c, N)               ch goes into the hanging cell of column c
 //   RubyMet()                    a 《: the ruby text starts empty
 //   RubyChar(ch)                 ch is appended to the ruby text
@@ -106,34 +140,107 @@ struct WalkGrid {
 //   AnnotationChar(ch)           ch is appended to the annotation text
 //   AnnotationComplete(c, k)     a hidden ［…］ closed with a non-empty text at (c, k);
 //                                the annotation text starts empty again
-//   PageEnd(pos)                 the next page begins at pos
+//   PageEnd(pos[, state])        the next page begins at pos, in the walk state state
+//                                (a sink takes the state by declaring the second
+//                                parameter)
+// and, when the sink declares it, with rich typesetting only:
+//   StartRow(c, s)               the empty column c begins at row s (again after a
+//                                change of indent while it is still empty)
 // The walk itself never allocates.
+//
+// Rich typesetting ("AOZORA"/"RICH") adds, in the same walk: the annotation forms of
+// RichForms.h are hidden whatever "AOZORA"/"EXPL" says and act on the walk; an indent
+// moves the row a column starts at; a page break ends the page. What outlives a page
+// (indents, line state) is the state reported with its end.
 
 namespace cellrules {
 
-template <class Source, class Sink>
+template <class Source, class Sink, bool kRich>
 class CPageWalk {
 public:
-    CPageWalk(Source& src, Sink& sink, const WalkGrid& grid)
-        : m_src(src), m_sink(sink), m_grid(grid) {}
+    // nState: the state the page starts in, as an earlier walk reported it at this
+    // page's start (0 for the first page); only rich typesetting has one.
+    CPageWalk(Source& src, Sink& sink, const WalkGrid& grid, uint64_t nState = 0)
+        : m_src(src), m_sink(sink), m_grid(grid), m_nPageStart(src.Position()) {
+        if constexpr (kRich) m_rich = RichState::Unpack(nState);
+    }
 
     void Run() {
         const int C = m_grid.nColumns;
         for (int c = 0; c < C; ++c) {
             m_sink.ColumnStart(c);
             if (m_grid.bKeepLastLine && c == C - 1) {
-                m_sink.PageEnd(m_src.Position());
+                ReportPageEnd();
                 if constexpr (!Sink::kWalksKeptColumn) return;
             }
             if constexpr (Sink::kStopsAtTextEnd) {
                 if (m_src.AtEnd()) break;
             }
             WalkColumn(c);
+            if constexpr (kRich) {
+                if (m_bBreak) {
+                    // In the kept column the page end is reported already.
+                    if (!(m_grid.bKeepLastLine && c == C - 1)) ReportPageEnd();
+                    return;
+                }
+            }
         }
-        if (!m_grid.bKeepLastLine) m_sink.PageEnd(m_src.Position());
+        if (!m_grid.bKeepLastLine) ReportPageEnd();
     }
 
 private:
+    // What outlives a page in rich typesetting, packed into the page start's word:
+    // the block indent (first rows F, folded rows R), the line indent L, whether the
+    // line has begun, and the alignments.
+    struct RichState {
+        int nFirst = 0, nFolded = 0;  // F, R
+        int nLine = -1;               // L, -1: none
+        bool bLineBegun = false;
+        int nLineAlign = -1;   // m of 地付き / 地からm字上げ for this line, -1: none
+        int nBlockAlign = -1;  // m of the ここから form, -1: none
+
+        static RichState Unpack(uint64_t w) {
+            RichState r;
+            r.nFirst = static_cast<int>(w & 0xFF);
+            r.nFolded = static_cast<int>((w >> 8) & 0xFF);
+            r.nLine = static_cast<int>((w >> 16) & 0x1FF) - 1;
+            r.bLineBegun = (w >> 25) & 1;
+            r.nLineAlign = static_cast<int>((w >> 26) & 0x1FF) - 1;
+            r.nBlockAlign = static_cast<int>((w >> 35) & 0x1FF) - 1;
+            return r;
+        }
+        uint64_t Pack() const {
+            return static_cast<uint64_t>(nFirst) | static_cast<uint64_t>(nFolded) << 8 |
+                   static_cast<uint64_t>(nLine + 1) << 16 |
+                   static_cast<uint64_t>(bLineBegun) << 25 |
+                   static_cast<uint64_t>(nLineAlign + 1) << 26 |
+                   static_cast<uint64_t>(nBlockAlign + 1) << 35;
+        }
+        // The row an empty column starts at: the line indent, else the folded rows once
+        // the line has begun, else the first rows; never below the last ordinary cell.
+        int StartRow(int N) const {
+            const int I = nLine >= 0 ? nLine : bLineBegun ? nFolded : nFirst;
+            return I < N - 1 ? I : N - 1;
+        }
+        void EndLine() {
+            nLine = -1;
+            bLineBegun = false;
+            nLineAlign = -1;
+        }
+        // The m of the bottom alignment in force (the line's before the block's), -1:
+        // none.
+        int Alignment() const { return nLineAlign >= 0 ? nLineAlign : nBlockAlign; }
+    };
+
+    void ReportPageEnd() {
+        uint64_t nState = 0;
+        if constexpr (kRich) nState = m_rich.Pack();
+        if constexpr (requires { m_sink.PageEnd(int32_t{}, uint64_t{}); })
+            m_sink.PageEnd(m_src.Position(), nState);
+        else
+            m_sink.PageEnd(m_src.Position());
+    }
+
     // A sink that only wants the page end, over a source that can pass over runs of
     // plain characters, lets the walk skip them: they change nothing but the row.
     static constexpr bool kSkipsPlainRuns = Sink::kPageEndOnly && requires(Source & s) {
@@ -145,6 +252,10 @@ private:
         m_bPageEndPending = false;
         m_bBaseMarker = false;
         int k = 0;
+        if constexpr (kRich) {
+            m_bColumnEmpty = true;
+            k = StartColumnAt(c);
+        }
         char16_t ch;
         while (k < N || (k == N && m_bPageEndPending)) {
             if constexpr (kSkipsPlainRuns) SkipPlainRun(c, k);
@@ -157,15 +268,115 @@ private:
     // each; in a ruby or an annotation they are text. The first cell (where 、。」 may
     // hang) and the last (where what follows decides the column's end) are left to
     // the rules.
+    //
+    // Rich typesetting looks at every ［ (as though annotations were hidden), and the
+    // first cell is the first of an empty column, wherever it starts.
     void SkipPlainRun(int c, int& k) {
-        const bool bHide = m_grid.bHideAnnotations;
+        const bool bHide = kRich || m_grid.bHideAnnotations;
         if (m_bAnnotation) {
             m_bAnnotationText |= m_src.SkipPlain(INT32_MAX, bHide) > 0;
         } else if (m_bRuby) {
             m_src.SkipPlain(INT32_MAX, bHide);
-        } else if ((k > 0 || c == 0) && k < m_grid.nChars - 1) {
-            k += m_src.SkipPlain(m_grid.nChars - 1 - k, bHide);
+        } else if ((!ColumnEmpty(k) || c == 0) && k < m_grid.nChars - 1) {
+            int32_t n;
+            if constexpr (kRich)
+                n = m_src.SkipPlainRich(m_grid.nChars - 1 - k);
+            else
+                n = m_src.SkipPlain(m_grid.nChars - 1 - k, bHide);
+            k += n;
+            if constexpr (kRich) {
+                if (n > 0) {
+                    TakeCell();
+                    m_rich.bLineBegun = true;
+                }
+            }
         }
+    }
+
+    // No cell of the column is taken yet. The plain walk's columns start at row 0 and
+    // every cell taken moves the row on, so there it is row 0.
+    bool ColumnEmpty(int k) const {
+        if constexpr (kRich)
+            return m_bColumnEmpty;
+        else
+            return k == 0;
+    }
+
+    // Rich: a character placed in this column (or a blank cell taken).
+    void TakeCell() {
+        m_bColumnEmpty = false;
+        m_bPageHasCell = true;
+    }
+
+    // Rich: the row column c starts at, announced to the sink. While aligned to the
+    // bottom, the column starts lower when the rest of the line fits below.
+    int StartColumnAt(int c) {
+        const int N = m_grid.nChars;
+        int s = m_rich.StartRow(N);
+        if (const int m = m_rich.Alignment(); m >= 0) {
+            const int Q = RestOfLineCells(N - m);
+            const int t = N - m - Q;
+            if (Q > 0 && t >= s) s = t < N - 1 ? t : N - 1;
+        }
+        if constexpr (requires { m_sink.StartRow(c, s); }) m_sink.StartRow(c, s);
+        return s;
+    }
+
+    // Rich: the cells the rest of the line takes before its line end, from the next
+    // unread code unit, counted until they are more than nLimit. Ruby, ｜ and hidden
+    // annotations take none; an annotation shown as text takes its cells. A CR, alone
+    // or before its LF, ends the count: the one before an LF would take the cell after
+    // the line's last character, which is where an aligned line ends.
+    int RestOfLineCells(int nLimit) const {
+        int q = 0;
+        bool bRuby = false, bHidden = false;
+        for (int32_t i = 0;; ++i) {
+            const int ch = m_src.Peek(i);
+            if (ch < 0 || ch == u'\n' || ch == u'\r') return q;
+            if (bRuby) {
+                bRuby = ch != kRubyClose;
+                continue;
+            }
+            if (bHidden) {
+                bHidden = ch != kAnnotationClose;
+                continue;
+            }
+            switch (ch) {
+                case kRubyOpen:
+                    bRuby = true;
+                    continue;
+                case kRubyClose:
+                case kBaseMarker:
+                    continue;
+                case kAnnotationOpen:
+                    if (const richforms::Annotation a = ClassifyAt(i); a.IsKnown()) {
+                        i += a.nLength - 1;
+                        continue;
+                    }
+                    if (m_grid.bHideAnnotations) {
+                        bHidden = true;
+                        continue;
+                    }
+                    break;
+                case kAnnotationClose:
+                    if (m_grid.bHideAnnotations) continue;
+                    break;
+                case kDoubleMark:
+                    if (m_src.Peek(i - 1) == u'／' && m_src.Peek(i + 1) == u'＼') continue;
+                    break;
+                default:
+                    // A group takes one cell (its annotation is passed over next).
+                    if (IsLetterOrDigit(ch))
+                        if (const int n = GroupLengthAt(i); n > 1) i += n - 1;
+                    break;
+            }
+            if (++q > nLimit) return q;
+        }
+    }
+
+    // Rich: after a change of state, an empty column starts again where it now would.
+    void Restart(int c, int& k) {
+        if (m_bColumnEmpty) k = StartColumnAt(c);
     }
 
     // One code unit by the first rule that matches; false when the column ends.
@@ -179,9 +390,27 @@ private:
             // column: a ruby on the next line never reaches back over it.
             case u'\n':
                 m_base = {};
+                if constexpr (kRich) {
+                    m_rich.EndLine();
+                    if (!m_bColumnEmpty) return false;
+                    Restart(c, k);
+                    return true;
+                }
                 return k == 0;  // ignored at the top, else the column ends
             case u'\r':
                 m_base = {};
+                if constexpr (kRich) {
+                    if (!m_bColumnEmpty) {
+                        ++k;  // a blank cell
+                        TakeCell();
+                    }
+                    // A CR alone ends a line (books of CR line ends).
+                    if (m_src.Peek(0) != u'\n') {
+                        m_rich.EndLine();
+                        Restart(c, k);
+                    }
+                    return true;
+                }
                 if (k != 0) ++k;  // a blank cell
                 return true;
             case kRubyClose:
@@ -195,6 +424,12 @@ private:
                 m_bBaseMarker = true;
                 return true;
             case kAnnotationOpen:
+                if constexpr (kRich) {
+                    if (!m_bAnnotation && !m_bRuby) {
+                        const richforms::Annotation a = ClassifyAt(-1);
+                        if (a.IsKnown()) return ApplyKnown(a, c, k);
+                    }
+                }
                 if (!m_grid.bHideAnnotations) break;
                 m_bAnnotation = true;
                 return true;
@@ -222,12 +457,64 @@ private:
     }
 
     bool Body(char16_t ch, int c, int& k) {
+        if constexpr (kRich) return RichBody(ch, c, k);
         if constexpr (Sink::kTracksBase) TrackBase(ch, c, k);
         if (c > 0 && k == 0 && IsLineStartProhibited(ch)) {
             m_sink.Hang(ch, c - 1, m_grid.nChars);
             return true;
         }
         m_sink.Place(ch, c, k);
+        return AfterCell(c, k);
+    }
+
+    // Rich: a body character as Body has it, and before that the くの字点 halves and
+    // their ″, a 縦中横 group starting here, and a ※ standing for a gaiji.
+    bool RichBody(char16_t ch, int c, int& k) {
+        if (PassesOverDoubleMark(ch)) return true;
+        ch = KunojitenFor(ch);
+        char16_t group[3];
+        const int nGroup = IsLetterOrDigit(ch) ? GroupLengthAt(-1) : 0;
+        richforms::Annotation gaiji;
+        if (ch == u'※' && m_src.Peek(0) == kAnnotationOpen) {
+            gaiji = ClassifyAt(0);
+            if (gaiji.form != richforms::Form::Gaiji) gaiji = {};
+        }
+        if constexpr (Sink::kTracksBase) {
+            // A ※ that stands for a character is a base character when that is mapped.
+            char32_t cps[2];
+            if (gaiji.IsKnown() && richforms::GaijiCodePoints(gaiji, cps) > 0)
+                TrackBase(u'漢', c, k);
+            else
+                TrackBase(ch, c, k);
+        }
+        m_rich.bLineBegun = true;  // placed or hung
+        if (c > 0 && m_bColumnEmpty && IsLineStartProhibited(ch)) {
+            m_sink.Hang(ch, c - 1, m_grid.nChars);
+            return true;
+        }
+        if (nGroup > 0) {
+            group[0] = ch;
+            for (int i = 1; i < nGroup; ++i)
+                m_src.Read(group[i]);
+            if constexpr (requires { m_sink.PlaceGroup(group, nGroup, c, k); })
+                m_sink.PlaceGroup(group, nGroup, c, k);
+            else
+                m_sink.Place(ch, c, k);
+        } else if (gaiji.IsKnown()) {
+            if constexpr (requires { m_sink.PlaceGaiji(ch, c, k, gaiji); })
+                m_sink.PlaceGaiji(ch, c, k, gaiji);
+            else
+                m_sink.Place(ch, c, k);
+        } else {
+            m_sink.Place(ch, c, k);
+        }
+        TakeCell();
+        return AfterCell(c, k);
+    }
+
+    // After a cell is taken: a 、。」 after the last ordinary cell hangs below it, and
+    // a ruby or hidden annotation after the page's last cell is read on this page.
+    bool AfterCell(int c, int& k) {
         if (++k != m_grid.nChars) return true;
         // The last ordinary cell is filled.
         if (m_src.NextIsLineStartProhibited()) {
@@ -237,10 +524,211 @@ private:
             m_base = {};
             return false;
         }
-        if (c == m_grid.nColumns - 1 &&
-            (m_src.NextIs(kRubyOpen) || (m_grid.bHideAnnotations && m_src.NextIs(kAnnotationOpen))))
+        if (c == m_grid.nColumns - 1 && (m_src.NextIs(kRubyOpen) || NextOpensHidden()))
             m_bPageEndPending = true;  // the page ends after the closing bracket
         return m_bPageEndPending;
+    }
+
+    // Rich: the ″ of ／″＼ takes no cell.
+    bool PassesOverDoubleMark(char16_t ch) const {
+        return ch == kDoubleMark && m_src.Peek(-2) == u'／' && m_src.Peek(0) == u'＼';
+    }
+
+    // Rich: the halves of くの字点 written ／＼ and ／″＼, by what stands around them.
+    char16_t KunojitenFor(char16_t ch) const {
+        if (ch == u'／') {
+            if (m_src.Peek(0) == u'＼') return u'〳';
+            if (m_src.Peek(0) == kDoubleMark && m_src.Peek(1) == u'＼') return u'〴';
+        } else if (ch == u'＼') {
+            const int prev = m_src.Peek(-2);
+            if (prev == u'／' || (prev == kDoubleMark && m_src.Peek(-3) == u'／')) return u'〵';
+        }
+        return ch;
+    }
+
+    // Rich: the letters or digits from Peek(i) on form a 縦中横 group of this many (1
+    // to 3) when they are all the run there is and ［＃「X」は縦中横］ with exactly
+    // them as X follows; 0 otherwise.
+    int GroupLengthAt(int32_t i) const {
+        int n = 0;
+        while (n < 4 && IsLetterOrDigit(m_src.Peek(i + n)))
+            ++n;
+        if (n > 3 || m_src.Peek(i + n) != kAnnotationOpen) return 0;
+        const richforms::Annotation a = ClassifyAt(i + n);
+        if (a.form != richforms::Form::Tatechuyoko || a.nQuoteLength != n) return 0;
+        for (int j = 0; j < n; ++j)
+            if (m_src.Peek(i + n + a.nQuoteStart + j) != m_src.Peek(i + j)) return 0;
+        return n;
+    }
+
+    // The next code unit opens an annotation that takes no cell: any ［ while
+    // annotations are hidden, and with rich typesetting one of its forms.
+    bool NextOpensHidden() const {
+        if (!m_src.NextIs(kAnnotationOpen)) return false;
+        if (m_grid.bHideAnnotations) return true;
+        if constexpr (kRich) return ClassifyAt(0).IsKnown();
+        return false;
+    }
+
+    // Rich: the annotation whose ［ is at Peek(i); a ※ right before it makes a gaiji.
+    // The last answer is kept: a bracket is mostly asked about more than once (by a
+    // 縦中横 group's look-ahead or the last cell's, then when it is read).
+    richforms::Annotation ClassifyAt(int32_t i) const {
+        const int32_t nAt = m_src.Position() + i;
+        if (nAt == m_nClassifiedAt) return m_classified;
+        const auto peek = [this, i](int j) { return m_src.Peek(i + j); };
+        m_classified = richforms::Classify(peek, m_src.Peek(i - 1) == u'※');
+        m_nClassifiedAt = nAt;
+        return m_classified;
+    }
+
+    // Rich: the quoted text of the heading whose ［ was just read is what this page
+    // placed last: read back from the ［ through the page's text, passing over ruby,
+    // ｜ and hidden annotations; a line end before it is all matched says no.
+    bool SpelledBefore(const richforms::Annotation& a) const {
+        const int32_t nLowest = m_nPageStart - m_src.Position();
+        int32_t i = -2;
+        for (int j = a.nQuoteLength - 1; j >= 0;) {
+            if (i < nLowest) return false;
+            const int ch = m_src.Peek(i);
+            if (ch == kRubyClose) {
+                while (i >= nLowest && m_src.Peek(i) != kRubyOpen)
+                    --i;
+                --i;
+                continue;
+            }
+            if (ch == kBaseMarker) {
+                --i;
+                continue;
+            }
+            if (ch == kAnnotationClose) {
+                int32_t o = i - 1;
+                while (o >= nLowest && o > i - richforms::kReach &&
+                       m_src.Peek(o) != kAnnotationOpen)
+                    --o;
+                if (o >= nLowest && m_src.Peek(o) == kAnnotationOpen &&
+                    (m_grid.bHideAnnotations || ClassifyAt(o).IsKnown())) {
+                    i = o - 1;
+                    continue;
+                }
+            }
+            if (ch != m_src.Peek(-1 + a.nQuoteStart + j)) return false;
+            --j;
+            --i;
+        }
+        return true;
+    }
+
+    void ReportHeading(int nLevel, int32_t nOffset, int32_t nLength) {
+        if constexpr (requires { m_sink.Heading(nLevel, nOffset, nLength); })
+            m_sink.Heading(nLevel, nOffset, nLength);
+    }
+
+    // Rich: a heading block's text, from here to its end (its ［＃…見出し終わり］, or
+    // without ここから the line end too), looked for within reach.
+    void ReportHeadingBlock(const richforms::Annotation& a) {
+        for (int32_t i = 0; i < richforms::kReach; ++i) {
+            const int ch = m_src.Peek(i);
+            const bool bEnd =
+                ch < 0 || (!a.bFromHere && (ch == u'\r' || ch == u'\n')) ||
+                (ch == kAnnotationOpen && ClassifyAt(i).form == richforms::Form::HeadingBlockEnd);
+            if (bEnd) {
+                if (i > 0) ReportHeading(a.nLevel, m_src.Position(), i);
+                return;
+            }
+        }
+    }
+
+    // Rich: an alignment begins at the annotation. An empty column starts again where
+    // it now would; in one with cells the rest of the line moves down when it fits
+    // below them, else the column ends when it fits in the next one; too long, it
+    // goes on where it is. False when the column ends.
+    bool Align(int c, int& k) {
+        if (m_bColumnEmpty) {
+            Restart(c, k);
+            return !m_bPageEndPending;
+        }
+        const int N = m_grid.nChars, m = m_rich.Alignment();
+        const int Q = RestOfLineCells(N - m);
+        if (Q == 0 || m_bPageEndPending) return !m_bPageEndPending;
+        const int t = N - m - Q;
+        if (t >= k) {
+            k = t;
+            return true;
+        }
+        RichState next = m_rich;
+        next.bLineBegun = true;
+        return t < next.StartRow(N);
+    }
+
+    // Rich: a known annotation whose ［ was just read. It is read to its ］ and acts;
+    // false when the column ends.
+    bool ApplyKnown(const richforms::Annotation& a, int c, int& k) {
+        using richforms::Form;
+        // Whether a heading's quoted text is what the page placed last, read back from
+        // the ［ before it is passed.
+        const bool bHeading = a.form == Form::Heading && SpelledBefore(a);
+        // Marks, reading notes, gaiji (a drawn one is left out by layout) and headings
+        // that name nothing placed are drawn as hidden annotations are; every other form
+        // is silent.
+        const bool bDrawn =
+            a.IsMarked() || a.form == Form::Gaiji || (a.form == Form::Heading && !bHeading);
+        const int32_t nBracket = m_src.Position() - 1;
+        char16_t ch;
+        char16_t marks[3];  // 返り点: the characters after ＃
+        int nMarks = 0;
+        for (int i = 1; i < a.nLength && m_src.Read(ch); ++i) {
+            if (bDrawn && i < a.nLength - 1) m_sink.AnnotationChar(ch);
+            if (a.form == Form::Kaeriten && i >= 2 && i < a.nLength - 1 && nMarks < 3)
+                marks[nMarks++] = ch;
+        }
+        if (bDrawn) m_sink.AnnotationComplete(c, k);
+        switch (a.form) {
+            case Form::Heading:
+                if (bHeading) ReportHeading(a.nLevel, nBracket + a.nQuoteStart, a.nQuoteLength);
+                break;
+            case Form::HeadingBlock:
+                ReportHeadingBlock(a);
+                break;
+            case Form::Kaeriten:
+                if constexpr (requires { m_sink.Kaeriten(marks, nMarks); })
+                    m_sink.Kaeriten(marks, nMarks);
+                break;
+            case Form::LineIndent:
+                m_rich.nLine = a.n;
+                Restart(c, k);
+                break;
+            case Form::BlockIndent:
+                m_rich.nFirst = a.n;
+                m_rich.nFolded = a.m;
+                Restart(c, k);
+                break;
+            case Form::BlockIndentEnd:
+                m_rich.nFirst = m_rich.nFolded = 0;
+                Restart(c, k);
+                break;
+            case Form::LineAlign:
+                m_rich.nLineAlign = a.m;
+                return Align(c, k);
+            case Form::BlockAlign:
+                m_rich.nBlockAlign = a.m;
+                return Align(c, k);
+            case Form::BlockAlignEnd:
+                m_rich.nBlockAlign = -1;
+                Restart(c, k);
+                break;
+            case Form::Break:
+                // Never an empty page: a break before any cell of the page is taken
+                // does nothing.
+                if (m_bPageHasCell) {
+                    m_bBreak = true;
+                    return false;
+                }
+                break;
+            default:
+                break;
+        }
+        return !m_bPageEndPending;
     }
 
     void TrackBase(char16_t ch, int c, int k) {
@@ -260,28 +748,45 @@ private:
     bool m_bBaseMarker = false;
     bool m_bPageEndPending = false;
     CellPos m_base;
+    // Rich typesetting only.
+    RichState m_rich;
+    bool m_bColumnEmpty = true;            // no cell of this column taken yet
+    bool m_bPageHasCell = false;           // a cell of this page taken
+    bool m_bBreak = false;                 // a page break ended the column
+    const int32_t m_nPageStart;            // where this page's text begins
+    mutable int32_t m_nClassifiedAt = -1;  // where the bracket of m_classified is
+    mutable richforms::Annotation m_classified;
 };
 
 }  // namespace cellrules
 
-// Walks one page from the source's position with all walk state clear.
+// Walks one page from the source's position: the plain walk state clear, and with
+// rich typesetting in the state nState the walk of the page before reported.
 template <class Source, class Sink>
-void WalkPage(Source& src, Sink& sink, const WalkGrid& grid) {
-    cellrules::CPageWalk<Source, Sink>(src, sink, grid).Run();
+void WalkPage(Source& src, Sink& sink, const WalkGrid& grid, uint64_t nState = 0) {
+    if (grid.bRich)
+        cellrules::CPageWalk<Source, Sink, true>(src, sink, grid, nState).Run();
+    else
+        cellrules::CPageWalk<Source, Sink, false>(src, sink, grid).Run();
 }
 
 // Sinks that keep only where the next page begins, in the two orders of the walk.
 struct CNextStartSinkBase {
     int32_t nNextStart = -1;  // -1: the walk reported no page end
+    uint64_t nNextState = 0;
     void ColumnStart(int) {}
     void Place(char16_t, int, int) {}
+    void PlaceGroup(const char16_t*, int, int, int) {}
     void Hang(char16_t, int, int) {}
     void RubyMet() {}
     void RubyChar(char16_t) {}
     void RubyComplete(CellPos) {}
     void AnnotationChar(char16_t) {}
     void AnnotationComplete(int, int) {}
-    void PageEnd(int32_t nPos) { nNextStart = nPos; }
+    void PageEnd(int32_t nPos, uint64_t nState) {
+        nNextStart = nPos;
+        nNextState = nState;
+    }
 };
 
 // Pagination's order: the page ends where the text does, and with keep-last-line at
@@ -318,14 +823,30 @@ public:
     }
     bool AtEnd() const { return m_p == m_pEnd; }
     int32_t Position() const { return static_cast<int32_t>(m_p - m_pBegin); }
+    int Peek(int32_t i) const {
+        // Compared as distances, so no pointer outside the text is ever formed.
+        if (i >= 0 ? i >= m_pEnd - m_p : -static_cast<int64_t>(i) > m_p - m_pBegin) return -1;
+        return m_p[i];
+    }
     // Passes over up to nMax plain characters (cellrules::IsPlain); returns how many.
     int32_t SkipPlain(int32_t nMax, bool bHideAnnotations) {
         const char16_t* const pStart = m_p;
         const char16_t* const pLimit = m_pEnd - m_p > nMax ? m_p + nMax : m_pEnd;
 #if defined(__SSE2__)
-        m_p = SkipPlainBlocks(m_p, pLimit, m_pEnd, bHideAnnotations);
+        m_p = SkipPlainBlocks<false>(m_p, pLimit, m_pEnd, bHideAnnotations);
 #endif
         while (m_p != pLimit && cellrules::IsPlain(*m_p, bHideAnnotations))
+            ++m_p;
+        return static_cast<int32_t>(m_p - pStart);
+    }
+    // The same for rich typesetting's plain characters (cellrules::IsPlainRich).
+    int32_t SkipPlainRich(int32_t nMax) {
+        const char16_t* const pStart = m_p;
+        const char16_t* const pLimit = m_pEnd - m_p > nMax ? m_p + nMax : m_pEnd;
+#if defined(__SSE2__)
+        m_p = SkipPlainBlocks<true>(m_p, pLimit, m_pEnd, true);
+#endif
+        while (m_p != pLimit && cellrules::IsPlainRich(*m_p))
             ++m_p;
         return static_cast<int32_t>(m_p - pStart);
     }
@@ -336,6 +857,7 @@ private:
     // of them far more often than not. A block may reach past pLimit (never past pEnd);
     // the result is clamped to pLimit. Near the end of the text the caller finishes one
     // unit at a time.
+    template <bool kRich>
     static const char16_t* SkipPlainBlocks(const char16_t* p, const char16_t* pLimit,
                                            const char16_t* pEnd, bool bHideAnnotations) {
         const __m128i lf = _mm_set1_epi16(0x000A), cr = _mm_set1_epi16(0x000D);
@@ -354,6 +876,19 @@ private:
             m = _mm_or_si128(m, _mm_cmpeq_epi16(v, marker));
             m = _mm_or_si128(m, _mm_cmpeq_epi16(v, aopen));
             m = _mm_or_si128(m, _mm_cmpeq_epi16(v, aclose));
+            if constexpr (kRich) {
+                // ″, ASCII (v <= 0x7F) and ０..ｚ ((v - ０) <= ｚ - ０), unsigned.
+                const __m128i zero = _mm_setzero_si128();
+                m = _mm_or_si128(
+                    m,
+                    _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(cellrules::kDoubleMark))));
+                m = _mm_or_si128(m, _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x7F)), zero));
+                const __m128i t = _mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(u'０')));
+                m = _mm_or_si128(
+                    m, _mm_cmpeq_epi16(
+                           _mm_subs_epu16(t, _mm_set1_epi16(static_cast<short>(u'ｚ' - u'０'))),
+                           zero));
+            }
             if (const int mask = _mm_movemask_epi8(m)) {
                 p += __builtin_ctz(static_cast<unsigned>(mask)) / 2;
                 return p < pLimit ? p : pLimit;
@@ -382,6 +917,7 @@ public:
     bool NextIsLineStartProhibited() const { return m_doc.NextIsLineStartProhibited(); }
     bool AtEnd() const { return m_doc.IsCursorAtEnd(); }
     int32_t Position() const { return m_doc.GetCursor(); }
+    int Peek(int32_t i) const { return m_doc.Peek(i); }
 
 private:
     CTatebonDoc& m_doc;

@@ -1,4 +1,5 @@
 // typeset/PageLayout.cpp: one page through the cell-rule walk, drawn as it goes.
+#include <algorithm>
 #include <optional>
 
 #include "document/TatebonDoc.h"
@@ -49,22 +50,110 @@ struct CTypesetter::LayoutSink {
     bool bRecords;                // the next page start is stored
     std::atomic<int>* pProgress;  // null while prefetching
     std::u16string strRuby, strAnnotation;
+    bool bGaijiDrawn = false;  // the annotation completing next is the drawn gaiji's
+    CellPos last;              // the cell of the last character placed or hung
+    // Rich typesetting keeps the page's cells and draws them after the walk, so that
+    // an annotation can restyle what it follows.
+    bool bDeferred = false;
 
     void ColumnStart(int c) {
+        if (!bDeferred) Progress(c);
+    }
+    void Progress(int c) {
         if (!pProgress) return;
         pProgress->store(c * 100 / ts.m_nColumnsPerPage);
         waiting::NotifyPublished();  // the page-turn wipe paces itself by it
     }
     void Place(char16_t ch, int c, int k) {
+        last = {c, k};
         if (ch == u'（' && notes.size() < kNoteLimit && doc.NextIs(u'※'))
             if (auto key = PeekNoteKey(doc); key && !IsGaiji(*key))
                 notes.push_back(std::move(*key));
-        ts.DrawBodyGlyph(dc, c, k, ch);
+        if (bDeferred)
+            Keep({PlacedCell::kBody, c, k, {ch}, 1});
+        else
+            ts.DrawBodyGlyph(dc, c, k, ch);
     }
     // ※［＃…］ describes a character the font lacks: in parentheses it is no note, and
     // real books have far more of these than notes.
     static bool IsGaiji(std::u16string_view key) { return key.starts_with(u"※［＃"); }
-    void Hang(char16_t ch, int c, int nRow) { ts.DrawBodyGlyph(dc, c, nRow, ch); }
+    void Hang(char16_t ch, int c, int nRow) {
+        last = {c, nRow};
+        if (bDeferred)
+            Keep({PlacedCell::kBody, c, nRow, {ch}, 1});
+        else
+            ts.DrawBodyGlyph(dc, c, nRow, ch);
+    }
+    void Keep(const PlacedCell& cell) { ts.m_placedCells.push_back(cell); }
+    // A heading the walk found spelled by the page's last characters: they take the
+    // heading face when the cells kept spell it too.
+    void Heading(int, int32_t nOffset, int32_t nLength) {
+        if (!bDeferred) return;
+        const auto pText = doc.GetText();
+        if (nOffset < 0 || nOffset + nLength > pText->Length()) return;
+        const std::u16string_view x = pText->Text().substr(nOffset, nLength);
+        auto& cells = ts.m_placedCells;
+        size_t i = cells.size(), j = x.size();
+        while (j > 0 && i > 0) {
+            const PlacedCell& cell = cells[i - 1];
+            if (cell.nCount > static_cast<int>(j)) return;
+            for (int n = cell.nCount - 1; n >= 0; --n)
+                if (cell.chars[n] != x[--j]) return;
+            --i;
+        }
+        if (j > 0) return;
+        for (size_t n = i; n < cells.size(); ++n)
+            cells[n].bHeading = true;
+    }
+    // After the walk: the kept cells in text order, progress as columns are reached.
+    void DrawKept() {
+        int nReached = -1;
+        for (const PlacedCell& cell : ts.m_placedCells) {
+            while (nReached < cell.nColumn && nReached + 1 < ts.m_nColumnsPerPage)
+                Progress(++nReached);
+            ts.DrawPlacedCell(dc, cell);
+        }
+        while (nReached + 1 < ts.m_nColumnsPerPage)
+            Progress(++nReached);
+    }
+    void Kaeriten(const char16_t* p, int n) {
+        if (!last.IsNone())
+            ts.DrawKaeriten(dc, last.nColumn, last.nRow, {p, static_cast<size_t>(n)});
+    }
+    void PlaceGroup(const char16_t* p, int n, int c, int k) {
+        last = {c, k};
+        if (bDeferred)
+            Keep({PlacedCell::kGroup, c, k, {p[0], n > 1 ? p[1] : u'\0', n > 2 ? p[2] : u'\0'}, n});
+        else
+            ts.DrawGroup(dc, c, k, {p, static_cast<size_t>(n)});
+    }
+    // The gaiji's character in the ※'s cell; without one (or a font for it) the ※,
+    // and its annotation is drawn as a hidden one always is.
+    void PlaceGaiji(char16_t ch, int c, int k, const richforms::Annotation& a) {
+        char32_t cps[2];
+        const int n = richforms::GaijiCodePoints(a, cps);
+        if (bDeferred) {
+            bGaijiDrawn = n > 0 && ts.CanDrawGaiji(cps[0]);
+            if (bGaijiDrawn) {
+                last = {c, k};
+                PlacedCell cell{PlacedCell::kGaiji, c, k, {ch}, 1};
+                cell.codePoints[0] = cps[0];
+                cell.codePoints[1] = n > 1 ? cps[1] : 0;
+                cell.nCodePoints = n;
+                Keep(cell);
+                return;
+            }
+        } else {
+            bGaijiDrawn = n > 0 && ts.DrawGaiji(dc, c, k, cps, n);
+        }
+        if (bGaijiDrawn)
+            last = {c, k};
+        else
+            Place(ch, c, k);
+    }
+    void StartRow(int c, int s) {
+        if (c < static_cast<int>(ts.m_columnStartRows.size())) ts.m_columnStartRows[c] = s;
+    }
     void RubyMet() {
         ts.m_bRubySeen = true;
         strRuby.clear();
@@ -73,11 +162,12 @@ struct CTypesetter::LayoutSink {
     void RubyComplete(CellPos base) { ts.DrawRuby(dc, base.nColumn, base.nRow, strRuby); }
     void AnnotationChar(char16_t ch) { strAnnotation += ch; }
     void AnnotationComplete(int c, int k) {
-        ts.DrawAnnotation(dc, c, k, strAnnotation);
+        if (!bGaijiDrawn) ts.DrawAnnotation(dc, c, k, strAnnotation);
+        bGaijiDrawn = false;
         strAnnotation.clear();
     }
-    void PageEnd(int32_t) {
-        if (bRecords) doc.StorePageStart(nPage + 1);
+    void PageEnd(int32_t, uint64_t nState) {
+        if (bRecords) doc.StorePageStart(nPage + 1, nState);
     }
 };
 
@@ -86,14 +176,18 @@ void CTypesetter::LayoutPage(CDC& dc, CTatebonDoc& doc, int nPage,
                              std::atomic<int>* pRenderProgress) {
     m_strPageNote.clear();
     notes.clear();
+    std::fill(m_columnStartRows.begin(), m_columnStartRows.end(), 0);
     const WalkGrid grid = Grid();
     if (!grid.HoldsText() || nPage < 0 || nPage >= PageStartTable::kSize) return;
-    doc.SeekToPage(nPage);
+    const uint64_t nState = doc.SeekToPage(nPage);
     // A grid that does not advance is drawn but records no next page (pagination
     // refuses it as well).
     const bool bRecords = !bPrefetch && grid.Advances() && nPage + 1 < PageStartTable::kSize;
-    LayoutSink sink{*this, dc, doc, notes, nPage, bRecords, bPrefetch ? nullptr : pRenderProgress,
-                    {},    {}};
+    LayoutSink sink{
+        *this, dc, doc,   notes, nPage,     bRecords, bPrefetch ? nullptr : pRenderProgress,
+        {},    {}, false, {},    grid.bRich};
+    m_placedCells.clear();
     CCursorSource src(doc);
-    WalkPage(src, sink, grid);
+    WalkPage(src, sink, grid, nState);
+    if (sink.bDeferred) sink.DrawKept();
 }

@@ -24,6 +24,7 @@ void ResetPageStarts(CTatebonDoc& doc) {
     doc.SeekToPage(0);
     doc.StorePageStart(0);
     doc.ClearPageStarts();
+    doc.Headings().Reset();
 }
 
 // A thread that is not running is never waited for: without one, no pass will ever
@@ -53,6 +54,7 @@ bool StartPagination(CPaginator& paginator, CTatebonDoc& doc, const WalkGrid& gr
 
     paginator.m_bKeepLastLine.store(grid.bKeepLastLine ? 1 : 0);
     paginator.m_bHideAnnotations.store(grid.bHideAnnotations ? 1 : 0);
+    paginator.m_bRich.store(grid.bRich ? 1 : 0);
     paginator.m_nColumns.store(grid.nColumns);
     paginator.m_nChars.store(grid.nChars);
     // The paginator already runs below normal priority from its start; Linux would not

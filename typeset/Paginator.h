@@ -25,6 +25,7 @@ public:
     std::atomic<int> m_nColumns{0};  // C
     std::atomic<int> m_nChars{0};    // N, ordinary cells per column
     std::atomic<int> m_bHideAnnotations{0};
+    std::atomic<int> m_bRich{0};
     CTatebonDoc* m_pDoc = nullptr;  // set once, before Start
 
     // Written by the work step (and reset by the owner), read by anyone.

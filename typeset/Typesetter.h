@@ -15,10 +15,24 @@
 
 class CTatebonDoc;
 
+// A cell of a page as rich typesetting keeps it until the walk has ended: a body
+// character (placed or hung), a 縦中横 group, or a gaiji's character.
+struct PlacedCell {
+    enum Kind : uint8_t { kBody, kGroup, kGaiji };
+    Kind kind = kBody;
+    int nColumn = 0, nRow = 0;
+    char16_t chars[3] = {};  // the character, or the group's; a gaiji's ※
+    int nCount = 1;
+    char32_t codePoints[2] = {};  // a gaiji's
+    int nCodePoints = 0;
+    bool bHeading = false;  // drawn in the heading face
+};
+
 // The view's settings that typesetting reads; the view copies its members in.
 struct TypesetSettings {
     bool bShowRuby = true, bLargeRuby = false, bBlackRuby = false, bWideLineSpacing = false;
     bool bKeepLastLine = false, bHideAnnotations = false;
+    bool bRich = false;  // "AOZORA"/"RICH": typeset the annotations of real books
 };
 
 // Vertical typesetting of one page: the page grid and the two fonts, the body glyphs
@@ -61,6 +75,25 @@ public:
     // 、。’”々) and （）［］ are turned 90 degrees clockwise; small hiragana and 、。 are
     // moved toward the top-right corner of the cell.
     void DrawBodyGlyph(CDC& dc, int c, int k, char16_t ch);
+    // Rich typesetting: draws a 縦中横 group (1 to 3 letters or digits, full-width ones
+    // as half-width) upright and side by side, centred in the h x h box of cell (c, k),
+    // in the body face at the largest pixel size up to the body's whose advances
+    // together fit the cell's width w.
+    void DrawGroup(CDC& dc, int c, int k, std::u16string_view chars);
+    // Rich typesetting: draws the character of a gaiji (one or two code points) into
+    // cell (c, k): one in the BMP that the body font or its fallback has by the body
+    // glyph rules, any other upright in the cell, from the body font or else the font
+    // fontconfig offers for it. False, with nothing drawn, when no font has it.
+    bool DrawGaiji(CDC& dc, int c, int k, const char32_t* pCodePoints, int nCount);
+    // Rich typesetting: 返り点 as ruby glyphs left of cell (c, k), the last at the cell's
+    // bottom, those before it above; nothing while ruby is hidden.
+    void DrawKaeriten(CDC& dc, int c, int k, std::u16string_view marks);
+    // Rich typesetting: a font has the gaiji's first code point (DrawGaiji would draw).
+    bool CanDrawGaiji(char32_t ch);
+    // Rich typesetting: one kept cell, in the heading face when it is a heading's:
+    // "IPAexGothic" at the body size by the same glyph rules, and where that is the
+    // body font's own file, its ink doubled one pixel to the right within the cell.
+    void DrawPlacedCell(CDC& dc, const PlacedCell& cell);
     // Draws text as ruby beside the base starting in cell (c, k), flowing into the next
     // column past the column's end. (c, k) = (-1, -1), no base: the glyphs are made and
     // cached but nothing is drawn. Nothing at all while ruby is not shown.
@@ -122,6 +155,12 @@ public:
     std::u16string m_strPageNote;
     // Set by LayoutPage when it meets a 《, cleared by ComputeLayoutMetrics.
     std::atomic<bool> m_bRubySeen{false};
+    // The row each column of the page laid out last starts at (an indent moves it with
+    // rich typesetting); marks and crosses step back over a column's top from there.
+    // Renderer thread only; sized by ComputeLayoutMetrics.
+    std::vector<int> m_columnStartRows;
+    // The cells of the page being laid out with rich typesetting. Renderer thread only.
+    std::vector<PlacedCell> m_placedCells;
 
 private:
     struct LayoutSink;
@@ -137,8 +176,15 @@ private:
     void ShiftIntoCell(CDC& dc, int x, int y, char16_t ch);
     CRect GlyphBox() const;
     int ColumnLeft(int c) const;
+    // The row column c starts at on this page (0 for a column outside it).
+    int StartRowOf(int c) const {
+        return c >= 0 && c < static_cast<int>(m_columnStartRows.size()) ? m_columnStartRows[c] : 0;
+    }
     // The page background, "ZOOM"/"COLOR", read at each use like every colour.
     static COLORREF BackgroundColour();
+
+    // 縦中横: the body face at nPixels per em, made once per metrics.
+    CFont* GroupFont(int nPixels);
 
     // Ruby.
     int FindRubySlot(char16_t ch) const;
@@ -152,6 +198,13 @@ private:
 
     std::unique_ptr<IGlyphPainter> m_pPainter;
     TypesetSettings m_settings;
+    std::u16string m_strBodyFace;                      // "FONT"/"NAME" of the metrics
+    std::vector<std::unique_ptr<CFont>> m_groupFonts;  // by pixels per em
+    // Gaiji the body font lacks: the font for each character (null: none has it).
+    std::vector<std::pair<char32_t, std::unique_ptr<CFont>>> m_gaijiFonts;
+    CFont* GaijiFont(char32_t ch);
+    std::unique_ptr<CFont> m_pHeadingFont;  // made on first use after the metrics
+    bool m_bHeadingFontTried = false;
     std::atomic<bool> m_bBlackRuby{false};
 
     // The upright image in m_bodyWork: its character, whether it is turned, and the

@@ -38,6 +38,11 @@ void CTypesetter::ComputeLayoutMetrics(const TypesetSettings& s, const CRect& rc
 
     const std::u16string strFace = GetProfileString(u"FONT", u"NAME", u"Tahoma");
     MakeFont(m_pBodyFont, m_pOldBodyFont, m_bodyWork, m_nBodySize, strFace);
+    m_strBodyFace = strFace;
+    m_groupFonts.clear();
+    m_gaijiFonts.clear();
+    m_pHeadingFont.reset();
+    m_bHeadingFontTried = false;
     m_sizeBody = m_pPainter->Measure(*m_bodyWork.GetDC(), GlyphRole::Body, kSampleChar);
     const CSize oldRuby = m_sizeRuby;
     MakeFont(m_pRubyFont, m_pOldRubyFont, m_rubyWork, 2 * m_nRubySize, u"TAHOMA");
@@ -49,6 +54,7 @@ void CTypesetter::ComputeLayoutMetrics(const TypesetSettings& s, const CRect& rc
     m_nColumnsPerPage = w + m_nColumnGap > 0 ? rcText.Width() / (w + m_nColumnGap) : 0;
     m_nCharsPerColumn = h > 0 ? rcText.Height() / h - 1 : 0;
     m_rcText = rcText;
+    m_columnStartRows.assign(m_nColumnsPerPage > 0 ? m_nColumnsPerPage : 0, 0);
 
     m_bBodyImageValid = false;  // another font: the kept image is stale
     m_bRubyWorkWhite = false;
@@ -61,7 +67,7 @@ COLORREF CTypesetter::BackgroundColour() {
 
 WalkGrid CTypesetter::Grid() const {
     return {m_nColumnsPerPage, m_nCharsPerColumn, m_settings.bKeepLastLine,
-            m_settings.bHideAnnotations};
+            m_settings.bHideAnnotations, m_settings.bRich};
 }
 
 // The new font is selected before the old one is deleted, so the context never points

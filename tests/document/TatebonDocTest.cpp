@@ -193,6 +193,54 @@ TEST_F(TatebonDocTest, SeekTreatsAStartBeyondTheTextAsTheBeginning) {
     EXPECT_EQ(m_doc.NextChar(), u'い');
 }
 
+// A page start is an offset with the state typesetting carries into the page: both move
+// together, a cleared entry is {-1, 0}, and a start put back to the beginning (or the
+// beginning itself) starts in state 0.
+TEST_F(TatebonDocTest, PageStartsCarryTheirStateWithTheOffset) {
+    Open("あいうえ");
+    PageStartTable& t = m_doc.PageStarts();
+    t.Set(2, 3, 0xFEDCBA9876543210u);
+    EXPECT_EQ(t.GetStart(2), (PageStart{3, 0xFEDCBA9876543210u}));
+    EXPECT_EQ(t.Get(2), 3);
+    t.Set(2, 1);  // a start set without a state has state 0
+    EXPECT_EQ(t.GetStart(2), (PageStart{1, 0}));
+    struct Case {
+        int32_t nStored;
+        uint64_t nState, nSeekState;
+    };
+    for (Case c : {Case{3, 77, 77}, Case{4, 5, 5}, Case{0, 9, 0}, Case{5, 9, 0}, Case{-1, 9, 0}}) {
+        t.Set(2, c.nStored, c.nState);
+        EXPECT_EQ(m_doc.SeekToPage(2), c.nSeekState) << c.nStored;
+    }
+    m_doc.SeekToPage(0);
+    m_doc.NextChar();
+    m_doc.StorePageStart(3, 42);
+    EXPECT_EQ(t.GetStart(3), (PageStart{1, 42}));
+    m_doc.ClearPageStarts();
+    for (int p : {0, 3, CTatebonDoc::kPageCount - 1})
+        EXPECT_EQ(t.GetStart(p), (PageStart{-1, 0}));
+}
+
+// Peek looks at any distance from the cursor, behind it too, and sees nothing outside
+// the text; it moves nothing.
+TEST_F(TatebonDocTest, PeekSeesTheTextAroundTheCursorOnly) {
+    Open("あいう");
+    m_doc.SeekToPage(0);
+    EXPECT_EQ(m_doc.Peek(-1), -1);
+    EXPECT_EQ(m_doc.Peek(0), u'あ');
+    EXPECT_EQ(m_doc.Peek(2), u'う');
+    EXPECT_EQ(m_doc.Peek(3), -1);  // the terminator is not text
+    m_doc.NextChar();
+    m_doc.NextChar();
+    EXPECT_EQ(m_doc.Peek(-2), u'あ');
+    EXPECT_EQ(m_doc.Peek(-3), -1);
+    EXPECT_EQ(m_doc.Peek(INT32_MAX), -1);
+    EXPECT_EQ(m_doc.Peek(INT32_MIN), -1);
+    EXPECT_EQ(m_doc.GetCursor(), 2);
+    CTatebonDoc none;
+    EXPECT_EQ(none.Peek(0), -1);
+}
+
 TEST_F(TatebonDocTest, ZeroCodeUnitInsideTheTextIsOrdinary) {
     WriteBytes(m_home.File("nul.txt"), std::string("a\0b", 3));
     ASSERT_TRUE(m_doc.OpenDocumentFile(m_home.File("nul.txt")));

@@ -87,3 +87,35 @@ TEST(Utf8Test, RoundTripsAndReplacesMalformedInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// Codes of both planes, combining pairs, beyond the BMP, markup look-alikes and a code
+// without a character, as glibc's EUC-JISX0213 has them.
+TEST(JisX0213Test, MapsPlaneRowCellToCodePoints) {
+    struct Case {
+        int p, r, c;
+        std::u32string expected;
+    };
+    const Case cases[] = {
+        {1, 85, 6, U"\u6522"},
+        {2, 1, 79, U"\u50AA"},
+        {1, 13, 22, U"\u2161"},
+        {1, 4, 87, U"\u304B\u309A"},
+        {2, 94, 86, U"\U0002A6B2"},
+        {1, 1, 52, U"\u300A"},
+        {1, 4, 92, U""},
+        {1, 2, 22, U"\u303B"},
+        {0, 1, 1, U""},
+        {3, 1, 1, U""},
+        {1, 95, 1, U""},
+        {1, 1, 0, U""},
+    };
+    for (const Case& c : cases) {
+        char32_t out[2] = {};
+        const int n = DecodeJisX0213(c.p, c.r, c.c, out);
+        EXPECT_EQ(std::u32string(out, n), c.expected) << c.p << "-" << c.r << "-" << c.c;
+    }
+}
+
+}  // namespace

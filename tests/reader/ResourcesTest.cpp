@@ -150,8 +150,8 @@ TEST(MenuTest, MainMenuBar) {
     for (const CMenuItem& item : menu.items)
         EXPECT_TRUE(item.IsPopup());
     const Shape s = ShapeOf(menu.items);
-    EXPECT_EQ(s.nCommands, 27);
-    EXPECT_EQ(s.nSeparators, 10);
+    EXPECT_EQ(s.nCommands, 29);
+    EXPECT_EQ(s.nSeparators, 11);
     EXPECT_EQ(s.nPopups, 4);
     const std::pair<unsigned, const char*> cases[] = {
         {32789, "ファイル/題名:"},
@@ -160,6 +160,8 @@ TEST(MenuTest, MainMenuBar) {
         {57665, "ファイル/アプリケーションの終了(&X)"},
         {32816, "設定/フルスクリーン（機種限定）"},
         {32791, "設定/青空[#]の非表示"},
+        {32827, "設定/青空[#]を組版する"},
+        {32828, "移動/見出し一覧"},
         {32819, "設定/表示設定..."},
         {32813, "移動/10ページ前"},
         {32811, "移動/最終ページへ"},
@@ -192,8 +194,8 @@ TEST(MenuTest, PageControlPopup) {
     EXPECT_TRUE(sub[5].bSeparator);
     EXPECT_EQ(sub[6].nId, 57665u);
     const Shape s = ShapeOf(menu.items);
-    EXPECT_EQ(s.nCommands, 36);
-    EXPECT_EQ(s.nSeparators, 13);
+    EXPECT_EQ(s.nCommands, 38);
+    EXPECT_EQ(s.nSeparators, 14);
     EXPECT_EQ(s.nPopups, 5);
     const std::pair<unsigned, const char*> cases[] = {
         {32789, "題名:"},
@@ -204,6 +206,8 @@ TEST(MenuTest, PageControlPopup) {
         {32820, "ﾒﾆｭｰ/設定/文字をさらに大きく"},
         {32779, "ﾒﾆｭｰ/設定/文字を小さく"},
         {32824, "ﾒﾆｭｰ/設定/文字を小さく"},
+        {32827, "ﾒﾆｭｰ/設定/青空[#]を組版する"},
+        {32828, "ﾒﾆｭｰ/移動/見出し一覧"},
         {32825, "ﾒﾆｭｰ/移動/指定のページへ..."},
         {32787, "ﾒﾆｭｰ/読了/現在ファイルを削除"},
         {32823, "ﾒﾆｭｰ/時刻表示"},

@@ -75,6 +75,26 @@ TEST(CliPagesTest, CheckListsAMismatchAndExitsWithOne) {
     EXPECT_EQ(r.strOut, "pages 3 mismatches 0\n");
 }
 
+// With --rich a page start has a state, and check compares it; without it the state is
+// not part of a page start. The seam gives page 2 its paginated offset 8 in state 5.
+TEST(CliPagesTest, RichCheckListsAStateMismatch) {
+    CTempHome home;
+    WriteBytes(home.File("b.txt"), Sjis("あいうえおかきくけこ"));
+    const std::string args = "check " + Quote(home.File("b.txt")) + " --columns 2 --rows 2";
+    RunResult r = RunCli(args + " --rich", "TATEBON_TEST_SEAM_PAGE_START=2:8:5");
+    EXPECT_EQ(r.nStatus, 1) << r.strErr;
+    // The state got is the walk's own word (here: the line has begun); page 2, walked
+    // from the seam's state, may hand on another state too.
+    EXPECT_EQ(r.strOut.rfind("page 1 state expected 5 got ", 0), 0u) << r.strOut;
+    r = RunCli(args, "TATEBON_TEST_SEAM_PAGE_START=2:8:5");
+    EXPECT_EQ(r.nStatus, 0) << r.strErr;
+    EXPECT_EQ(r.strOut, "pages 3 mismatches 0\n");
+    // An offset mismatch is reported as one, whatever the states.
+    r = RunCli(args + " --rich", "TATEBON_TEST_SEAM_PAGE_START=2:7:5");
+    EXPECT_EQ(r.nStatus, 1) << r.strErr;
+    EXPECT_EQ(r.strOut.rfind("page 1 expected 7 got 8\n", 0), 0u) << r.strOut;
+}
+
 // The reason comes first (the error report), then the command names the book.
 TEST(CliPagesTest, CommandsExitWithOneWhenNoThreadCanStart) {
     CTempHome home;

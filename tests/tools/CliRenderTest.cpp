@@ -200,3 +200,22 @@ TEST(CliRenderTest, ScreenPagesOfTheSampleLookAsReviewed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rich typesetting of a real book: the page of nakaya_yuki.txt that begins with 序 (its
+// indents and the author's line raised from the bottom), at the defaults. Reviewed when
+// checked in; TATEBON_UPDATE_GOLDEN=1 rewrites it. Skipped without the corpus.
+TEST(CliRenderTest, RichPageOfARealBookLooksAsReviewed) {
+    const std::string dir = CorpusDir();
+    if (dir.empty()) GTEST_SKIP() << "../shared/corpus is absent";
+    CTempHome home;
+    RunResult r = RunCli("render " + Quote(dir + "/nakaya_yuki.txt") + " --rich --pages 12 --out " +
+                         Quote(home.File("jo.png")));
+    ASSERT_EQ(r.nStatus, 0) << r.strErr;
+    CBitmap page;
+    ASSERT_TRUE(ReadPng(home.File("jo.png"), &page));
+    ExpectMatchesGolden(page, "rich/nakaya_yuki_jo", 400);
+}
+
+}  // namespace

@@ -727,3 +727,10 @@ INSTANTIATE_TEST_SUITE_P(Finishing, CliSessionTranscriptTest,
                          [](const auto& p) { return std::string(p.param.szName); });
 
 }  // namespace
+
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(Rich, CliSessionTranscriptTest, ::testing::Values(Transcript{"rich", 0}),
+                         [](const auto& p) { return std::string(p.param.szName); });
+
+}  // namespace

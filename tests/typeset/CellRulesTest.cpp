@@ -46,6 +46,13 @@ struct RecordingSink {
     void ColumnStart(int) {}
     void Place(char16_t ch, int c, int k) { Add("place " + Escape({&ch, 1}) + " " + Cell(c, k)); }
     void Hang(char16_t ch, int c, int k) { Add("hang " + Escape({&ch, 1}) + " " + Cell(c, k)); }
+    void Heading(int nLevel, int32_t nOffset, int32_t nLength) {
+        Add("heading " + std::to_string(nLevel) + " " + std::to_string(nOffset) + " " +
+            std::to_string(nLength));
+    }
+    void PlaceGroup(const char16_t* p, int n, int c, int k) {
+        Add("group " + Escape({p, static_cast<size_t>(n)}) + " " + Cell(c, k));
+    }
     void RubyMet() {
         ruby.clear();
         Add("ruby-met");
@@ -62,8 +69,10 @@ struct RecordingSink {
         annotation.clear();
     }
     int32_t nEnd = -1;
-    void PageEnd(int32_t pos) {
+    uint64_t nState = 0;
+    void PageEnd(int32_t pos, uint64_t state) {
         nEnd = pos;
+        nState = state;
         Add("end " + std::to_string(pos));
     }
 };
@@ -81,9 +90,8 @@ struct WalkCase {
     std::vector<PageExpectation> pages;
 };
 
-std::vector<WalkCase> LoadCases() {
-    std::ifstream in(SourceDir() + "/tests/typeset/data/walk_cases.txt");
-    std::vector<WalkCase> cases;
+void LoadCasesFrom(const std::string& strFile, std::vector<WalkCase>& cases) {
+    std::ifstream in(SourceDir() + "/tests/typeset/data/" + strFile);
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;
@@ -98,6 +106,7 @@ std::vector<WalkCase> LoadCases() {
             for (std::string flag; ss >> flag;) {
                 g.bKeepLastLine |= flag == "keep";
                 g.bHideAnnotations |= flag == "hide";
+                g.bRich |= flag == "rich";
             }
         } else if (word == "text") {
             cases.back().text = Utf8ToUtf16(UnescapeFixture(line.substr(5)));
@@ -114,6 +123,15 @@ std::vector<WalkCase> LoadCases() {
             if (word == "end") ss >> p.nEnd;
         }
     }
+}
+
+// The plain rules' cases and rich typesetting's.
+std::vector<WalkCase> LoadCases() {
+    std::vector<WalkCase> cases;
+    LoadCasesFrom("walk_cases.txt", cases);
+    const size_t nPlain = cases.size();
+    LoadCasesFrom("rich_walk_cases.txt", cases);
+    if (nPlain == 0 || cases.size() == nPlain) return {};  // a file is missing
     return cases;
 }
 
@@ -129,12 +147,14 @@ protected:
 TEST_F(CellRulesFixtureTest, BufferWalkGivesTheHandWorkedOutcomes) {
     for (const WalkCase& c : m_cases) {
         int32_t nStart = 0;
+        uint64_t nState = 0;
         for (size_t p = 0; p < c.pages.size(); ++p) {
             CBufferSource src(c.text.c_str(), static_cast<int32_t>(c.text.size()), nStart);
             RecordingSink sink;
-            WalkPage(src, sink, c.grid);
+            WalkPage(src, sink, c.grid, nState);
             EXPECT_EQ(sink.lines, c.pages[p].lines) << c.strName << ", page " << p;
             nStart = c.pages[p].nEnd;
+            nState = sink.nState;
         }
     }
 }
@@ -147,14 +167,15 @@ TEST_F(CellRulesFixtureTest, CursorWalkGivesTheHandWorkedOutcomes) {
         ASSERT_TRUE(doc.OpenDocumentFile(home.File("case.txt")));
         ASSERT_EQ(doc.GetText()->Text(), c.text) << c.strName;
         int32_t nStart = 0;
+        uint64_t nState = 0;
         for (size_t p = 0; p < c.pages.size(); ++p) {
-            doc.PageStarts().Set(static_cast<int>(p), nStart);
-            doc.SeekToPage(static_cast<int>(p));
+            doc.PageStarts().Set(static_cast<int>(p), nStart, nState);
             CCursorSource src(doc);
             RecordingSink sink;
-            WalkPage(src, sink, c.grid);
+            WalkPage(src, sink, c.grid, doc.SeekToPage(static_cast<int>(p)));
             EXPECT_EQ(sink.lines, c.pages[p].lines) << c.strName << ", page " << p;
             nStart = c.pages[p].nEnd;
+            nState = sink.nState;
         }
     }
 }
@@ -162,16 +183,38 @@ TEST_F(CellRulesFixtureTest, CursorWalkGivesTheHandWorkedOutcomes) {
 TEST_F(CellRulesFixtureTest, PaginationOrderReachesTheSamePageEnds) {
     for (const WalkCase& c : m_cases) {
         int32_t nStart = 0;
+        uint64_t nState = 0;
         for (size_t p = 0; p < c.pages.size(); ++p) {
             const PageExpectation& e = c.pages[p];
             CBufferSource src(c.text.c_str(), static_cast<int32_t>(c.text.size()), nStart);
             CPaginationOrderSink sink;
-            WalkPage(src, sink, c.grid);
+            WalkPage(src, sink, c.grid, nState);
             EXPECT_EQ(sink.nNextStart, e.nPaginated == -2 ? e.nEnd : e.nPaginated)
                 << c.strName << ", page " << p;
             nStart = e.nEnd;
+            nState = sink.nNextState;
         }
     }
+}
+
+// The buffer source peeks like the cursor: any distance, behind the position too, and
+// nothing outside the text (a source may start inside a longer buffer).
+TEST(BufferSourceTest, PeekSeesTheTextAroundThePositionOnly) {
+    const std::u16string text = u"あいう";
+    CBufferSource src(text.c_str(), 3, 1);
+    EXPECT_EQ(src.Peek(-1), u'あ');
+    EXPECT_EQ(src.Peek(-2), -1);
+    EXPECT_EQ(src.Peek(0), u'い');
+    EXPECT_EQ(src.Peek(1), u'う');
+    EXPECT_EQ(src.Peek(2), -1);
+    EXPECT_EQ(src.Peek(INT32_MAX), -1);
+    EXPECT_EQ(src.Peek(INT32_MIN), -1);
+    char16_t ch;
+    while (src.Read(ch)) {
+    }
+    EXPECT_EQ(src.Peek(0), -1);
+    EXPECT_EQ(src.Peek(-3), u'あ');
+    EXPECT_EQ(src.Position(), 3);
 }
 
 TEST(CharacterClassTest, BaseCharactersAreLatinKanjiAndRepeatMark) {

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "document/TatebonDoc.h"
+#include "platform/Codec.h"
 #include "tools/tatebon-cli/CliCommon.h"
 #include "tools/tatebon-cli/Commands.h"
 #include "tools/tatebon-cli/TestSeams.h"
@@ -23,7 +24,8 @@ struct PagesOptions {
     int nRows = 0;
     bool bKeepLastLine = false;
     bool bHideAnnotations = false;
-    WalkGrid Grid() const { return {nColumns, nRows, bKeepLastLine, bHideAnnotations}; }
+    bool bRich = false;
+    WalkGrid Grid() const { return {nColumns, nRows, bKeepLastLine, bHideAnnotations, bRich}; }
 };
 
 void AddGridOptions(CLI::App* cmd, PagesOptions& o) {
@@ -34,6 +36,8 @@ void AddGridOptions(CLI::App* cmd, PagesOptions& o) {
         ->required();
     cmd->add_flag("--keep-last-line", o.bKeepLastLine, "repeat each page's last column");
     cmd->add_flag("--hide-annotations", o.bHideAnnotations, "take ［…］ out of the text flow");
+    cmd->add_flag("--rich", o.bRich,
+                  "typeset the annotations of real books (\"AOZORA\"/\"RICH\" = 1)");
 }
 
 // Loads and paginates; the exit status on failure, or -1 to go on.
@@ -62,6 +66,14 @@ int RunPages(const PagesOptions& o) {
         out += line;
     }
     std::cout << out << "last_page " << doc.GetLastPage() << "\n";
+    // Rich typesetting's headings: the page they are read on, the level, the text
+    // without ruby, ｜ and annotations.
+    const auto text = doc.GetText()->Text();
+    for (int i = 0; o.bRich && i < doc.Headings().Count(); ++i) {
+        const HeadingEntry& h = doc.Headings().Get(i);
+        std::cout << "heading " << h.nPage << " " << h.nLevel << " "
+                  << Utf16ToUtf8(HeadingDisplayText(text.substr(h.nOffset, h.nLength))) << "\n";
+    }
     return 0;
 }
 
@@ -71,8 +83,14 @@ int RunCheck(const PagesOptions& o) {
     if (int nStatus = Paginate(o, doc, paginator); nStatus >= 0) return nStatus;
     ApplyPageStartTestSeam(doc);
     const PageCheckResult r = CheckPageStarts(doc, o.Grid());
-    for (const PageMismatch& m : r.mismatches)
-        std::cout << "page " << m.nPage << " expected " << m.nExpected << " got " << m.nGot << "\n";
+    for (const PageMismatch& m : r.mismatches) {
+        if (m.OffsetDiffers())
+            std::cout << "page " << m.nPage << " expected " << m.nExpected << " got " << m.nGot
+                      << "\n";
+        else
+            std::cout << "page " << m.nPage << " state expected " << m.nExpectedState << " got "
+                      << m.nGotState << "\n";
+    }
     std::cout << "pages " << r.nPagesWalked << " mismatches " << r.mismatches.size() << "\n";
     return r.mismatches.empty() ? 0 : 1;
 }

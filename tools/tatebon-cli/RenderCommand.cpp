@@ -30,6 +30,7 @@ struct RenderOptions {
     std::string strOut;
     std::string strClient = "480x640";
     bool bLayoutOnly = false;
+    bool bRich = false;
     ProfileOptions profile;
 };
 
@@ -78,7 +79,7 @@ std::string OutputPath(const std::string& strPattern, int nPage) {
 
 int Usage(const std::string& strWhy) {
     std::cerr << "usage: tatebon-cli render BOOK --pages A[-B] [--out PATTERN] [--client WxH] "
-                 "[--set SECTION/ENTRY=VALUE]... [--profile FILE] [--write-profile] ("
+                 "[--rich] [--set SECTION/ENTRY=VALUE]... [--profile FILE] [--write-profile] ("
               << strWhy << ")\n";
     return 2;
 }
@@ -156,7 +157,10 @@ int RunRender(const RenderOptions& o) {
     if (!o.strOut.empty() && nDirectives == 0 && range->nLast > range->nFirst)
         return Usage("--out needs a %d for more than one page");
 
-    OpenProfile(o.profile);
+    ProfileOptions profile = o.profile;
+    // After the --set options, so that it wins over a --set of the same entry.
+    if (o.bRich) profile.sets.push_back("AOZORA/RICH=1");
+    OpenProfile(profile);
     const int nStatus = RenderPages(o, *range, *client);
     if (!FinishProfile(o.profile) && nStatus == 0) return 1;
     return nStatus;
@@ -173,6 +177,8 @@ void AddRenderCommand(CLI::App& app, int* pStatus) {
     cmd->add_option("--client", o->strClient, "client area WxH (default 480x640)");
     cmd->add_flag("--layout-only", o->bLayoutOnly,
                   "the text area as page layout draws it, without status line or turn");
+    cmd->add_flag("--rich", o->bRich,
+                  "typeset the annotations of real books (\"AOZORA\"/\"RICH\" = 1 for this run)");
     AddProfileOptions(*cmd, o->profile);
     cmd->callback([o, pStatus] { *pStatus = RunRender(*o); });
 }

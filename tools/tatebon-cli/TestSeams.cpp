@@ -32,9 +32,15 @@ void ApplyPageStartTestSeam(CTatebonDoc& doc) {
     const char* const szEnd = szStart + std::strlen(szStart);
     int nPage = -1;
     int32_t nOffset = -1;
+    uint64_t nState = 0;
     auto r = std::from_chars(szStart, szEnd, nPage);
     if (r.ec != std::errc() || r.ptr == szEnd || *r.ptr != ':') return;
     r = std::from_chars(r.ptr + 1, szEnd, nOffset);
-    if (r.ec != std::errc() || r.ptr != szEnd) return;
-    if (nPage >= 0 && nPage < CTatebonDoc::kPageCount) doc.PageStarts().Set(nPage, nOffset);
+    if (r.ec != std::errc()) return;
+    if (r.ptr != szEnd) {  // P:OFFSET:STATE
+        if (*r.ptr != ':') return;
+        r = std::from_chars(r.ptr + 1, szEnd, nState);
+        if (r.ec != std::errc() || r.ptr != szEnd) return;
+    }
+    if (nPage >= 0 && nPage < CTatebonDoc::kPageCount) doc.PageStarts().Set(nPage, nOffset, nState);
 }

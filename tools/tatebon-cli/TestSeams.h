@@ -8,8 +8,9 @@ class CTatebonDoc;
 //
 //   TATEBON_TEST_SEAM_FAIL_THREAD_START=1  the first worker thread cannot be created
 //   TATEBON_TEST_SEAM_FAIL_THREAD_START=all  no worker thread can be created
-//   TATEBON_TEST_SEAM_PAGE_START=P:OFFSET  check: after pagination, page P's recorded
-//                                          start is OFFSET
+//   TATEBON_TEST_SEAM_PAGE_START=P:OFFSET[:STATE]  check: after pagination, page P's
+//                                          recorded start is OFFSET (in state STATE, 0
+//                                          when left out)
 //
 // A malformed value is ignored.
 
