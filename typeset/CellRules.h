@@ -127,6 +127,8 @@ struct WalkGrid {
 //                                group take cell (c, k) together (a sink without it
 //                                gets Place of the first)
 //   Kaeriten(p, n)               rich: the 返り点 p[0..n) (1 to 3) of a ［＃…］ read
+//   HeadingFace(b)               rich: whether the body character about to be placed
+//                                or hung is inside a heading block
 //   Heading(level, offset, n)    rich: a heading (level 1 大, 2 中, 3 小) whose text is
 //                                the n code units at offset: a quoted one the page
 //                                placed last, or a heading block
@@ -198,6 +200,8 @@ private:
         bool bLineBegun = false;
         int nLineAlign = -1;   // m of 地付き / 地からm字上げ for this line, -1: none
         int nBlockAlign = -1;  // m of the ここから form, -1: none
+        // A heading block: 0 none, 1 to the line end, 2 to its ［＃…見出し終わり］.
+        int nHeadingBlock = 0;
 
         static RichState Unpack(uint64_t w) {
             RichState r;
@@ -207,6 +211,7 @@ private:
             r.bLineBegun = (w >> 25) & 1;
             r.nLineAlign = static_cast<int>((w >> 26) & 0x1FF) - 1;
             r.nBlockAlign = static_cast<int>((w >> 35) & 0x1FF) - 1;
+            r.nHeadingBlock = static_cast<int>((w >> 44) & 0x3);
             return r;
         }
         uint64_t Pack() const {
@@ -214,7 +219,8 @@ private:
                    static_cast<uint64_t>(nLine + 1) << 16 |
                    static_cast<uint64_t>(bLineBegun) << 25 |
                    static_cast<uint64_t>(nLineAlign + 1) << 26 |
-                   static_cast<uint64_t>(nBlockAlign + 1) << 35;
+                   static_cast<uint64_t>(nBlockAlign + 1) << 35 |
+                   static_cast<uint64_t>(nHeadingBlock) << 44;
         }
         // The row an empty column starts at: the line indent, else the folded rows once
         // the line has begun, else the first rows; never below the last ordinary cell.
@@ -226,6 +232,7 @@ private:
             nLine = -1;
             bLineBegun = false;
             nLineAlign = -1;
+            if (nHeadingBlock == 1) nHeadingBlock = 0;
         }
         // The m of the bottom alignment in force (the line's before the block's), -1:
         // none.
@@ -488,6 +495,8 @@ private:
                 TrackBase(ch, c, k);
         }
         m_rich.bLineBegun = true;  // placed or hung
+        if constexpr (requires { m_sink.HeadingFace(true); })
+            m_sink.HeadingFace(m_rich.nHeadingBlock != 0);
         if (c > 0 && m_bColumnEmpty && IsLineStartProhibited(ch)) {
             m_sink.Hang(ch, c - 1, m_grid.nChars);
             return true;
@@ -689,6 +698,10 @@ private:
                 break;
             case Form::HeadingBlock:
                 ReportHeadingBlock(a);
+                m_rich.nHeadingBlock = a.bFromHere ? 2 : 1;
+                break;
+            case Form::HeadingBlockEnd:
+                m_rich.nHeadingBlock = 0;
                 break;
             case Form::Kaeriten:
                 if constexpr (requires { m_sink.Kaeriten(marks, nMarks); })

@@ -55,6 +55,7 @@ struct CTypesetter::LayoutSink {
     // Rich typesetting keeps the page's cells and draws them after the walk, so that
     // an annotation can restyle what it follows.
     bool bDeferred = false;
+    bool bHeadingFace = false;  // the character being placed is in a heading block
 
     void ColumnStart(int c) {
         if (!bDeferred) Progress(c);
@@ -80,7 +81,11 @@ struct CTypesetter::LayoutSink {
         else
             ts.DrawBodyGlyph(dc, c, nRow, ch);
     }
-    void Keep(const PlacedCell& cell) { ts.m_placedCells.push_back(cell); }
+    void Keep(PlacedCell cell) {
+        cell.bHeading = bHeadingFace;
+        ts.m_placedCells.push_back(cell);
+    }
+    void HeadingFace(bool b) { bHeadingFace = b; }
     // A heading the walk found spelled by the page's last characters: they take the
     // heading face when the cells kept spell it too.
     void Heading(int, int32_t nOffset, int32_t nLength) {
