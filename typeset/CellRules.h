@@ -130,8 +130,10 @@ struct WalkGrid {
 //   HeadingFace(b)               rich: whether the body character about to be placed
 //                                or hung is inside a heading block
 //   Heading(level, offset, n)    rich: a heading (level 1 大, 2 中, 3 小) whose text is
-//                                the n code units at offset: a quoted one the page
-//                                placed last, or a heading block
+//                                the n code units at offset, quoted, is what the page
+//                                placed last
+//   HeadingBlock(level, offset, n)  rich: a heading block opens; its text is the n code
+//                                units at offset
 //   PlaceGaiji(ch, c, k, a)      rich: the ※ ch, right before the gaiji annotation a,
 //                                takes cell (c, k) (a sink without it gets Place); the
 //                                annotation completes next
@@ -163,7 +165,7 @@ public:
     // nState: the state the page starts in, as an earlier walk reported it at this
     // page's start (0 for the first page); only rich typesetting has one.
     CPageWalk(Source& src, Sink& sink, const WalkGrid& grid, uint64_t nState = 0)
-        : m_src(src), m_sink(sink), m_grid(grid), m_nPageStart(src.Position()) {
+        : m_src(src), m_sink(sink), m_grid(grid) {
         if constexpr (kRich) m_rich = RichState::Unpack(nState);
     }
 
@@ -295,6 +297,7 @@ private:
                 if (n > 0) {
                     TakeCell();
                     m_rich.bLineBegun = true;
+                    NotePlaced(m_src.Position() - n, n);
                 }
             }
         }
@@ -499,12 +502,14 @@ private:
             m_sink.HeadingFace(m_rich.nHeadingBlock != 0);
         if (c > 0 && m_bColumnEmpty && IsLineStartProhibited(ch)) {
             m_sink.Hang(ch, c - 1, m_grid.nChars);
+            NotePlaced(m_src.Position() - 1, 1);
             return true;
         }
         if (nGroup > 0) {
             group[0] = ch;
             for (int i = 1; i < nGroup; ++i)
                 m_src.Read(group[i]);
+            NotePlaced(m_src.Position() - nGroup, nGroup);
             if constexpr (requires { m_sink.PlaceGroup(group, nGroup, c, k); })
                 m_sink.PlaceGroup(group, nGroup, c, k);
             else
@@ -514,8 +519,10 @@ private:
                 m_sink.PlaceGaiji(ch, c, k, gaiji);
             else
                 m_sink.Place(ch, c, k);
+            NotePlaced(m_src.Position() - 1, 1);
         } else {
             m_sink.Place(ch, c, k);
+            NotePlaced(m_src.Position() - 1, 1);
         }
         TakeCell();
         return AfterCell(c, k);
@@ -530,6 +537,7 @@ private:
             char16_t hung;
             m_src.Read(hung);
             m_sink.Hang(hung, c, m_grid.nChars);
+            if constexpr (kRich) NotePlaced(m_src.Position() - 1, 1);
             m_base = {};
             return false;
         }
@@ -591,41 +599,36 @@ private:
         return m_classified;
     }
 
-    // Rich: the quoted text of the heading whose ［ was just read is what this page
-    // placed last: read back from the ［ through the page's text, passing over ruby,
-    // ｜ and hidden annotations; a line end before it is all matched says no.
-    bool SpelledBefore(const richforms::Annotation& a) const {
-        const int32_t nLowest = m_nPageStart - m_src.Position();
-        int32_t i = -2;
-        for (int j = a.nQuoteLength - 1; j >= 0;) {
-            if (i < nLowest) return false;
-            const int ch = m_src.Peek(i);
-            if (ch == kRubyClose) {
-                while (i >= nLowest && m_src.Peek(i) != kRubyOpen)
-                    --i;
-                --i;
-                continue;
+    // Rich: the text offsets of the characters this page placed or hung, as runs, the
+    // last kRuns of them.
+    static constexpr int kRuns = 16;
+    struct PlacedRun {
+        int32_t nStart = 0, nLength = 0;
+    };
+    void NotePlaced(int32_t nStart, int32_t nLength) {
+        if (m_nRuns > 0) {
+            PlacedRun& last = m_runs[(m_nRuns - 1) % kRuns];
+            if (last.nStart + last.nLength == nStart) {
+                last.nLength += nLength;
+                return;
             }
-            if (ch == kBaseMarker) {
-                --i;
-                continue;
-            }
-            if (ch == kAnnotationClose) {
-                int32_t o = i - 1;
-                while (o >= nLowest && o > i - richforms::kReach &&
-                       m_src.Peek(o) != kAnnotationOpen)
-                    --o;
-                if (o >= nLowest && m_src.Peek(o) == kAnnotationOpen &&
-                    (m_grid.bHideAnnotations || ClassifyAt(o).IsKnown())) {
-                    i = o - 1;
-                    continue;
-                }
-            }
-            if (ch != m_src.Peek(-1 + a.nQuoteStart + j)) return false;
-            --j;
-            --i;
         }
-        return true;
+        m_runs[m_nRuns++ % kRuns] = {nStart, nLength};
+    }
+
+    // Rich: the quoted text of the heading whose ［ was just read is what this page
+    // placed (or hung) last, character for character: what layout's cells hold, so
+    // that both decide alike whatever markup stands between.
+    bool SpelledBefore(const richforms::Annotation& a) const {
+        const int32_t nHere = m_src.Position();
+        int j = a.nQuoteLength - 1;
+        for (int r = m_nRuns - 1; r >= 0 && r >= m_nRuns - kRuns && j >= 0; --r) {
+            const PlacedRun& run = m_runs[r % kRuns];
+            for (int32_t pos = run.nStart + run.nLength - 1; pos >= run.nStart && j >= 0;
+                 --pos, --j)
+                if (m_src.Peek(pos - nHere) != m_src.Peek(-1 + a.nQuoteStart + j)) return false;
+        }
+        return j < 0;
     }
 
     void ReportHeading(int nLevel, int32_t nOffset, int32_t nLength) {
@@ -642,7 +645,8 @@ private:
                 ch < 0 || (!a.bFromHere && (ch == u'\r' || ch == u'\n')) ||
                 (ch == kAnnotationOpen && ClassifyAt(i).form == richforms::Form::HeadingBlockEnd);
             if (bEnd) {
-                if (i > 0) ReportHeading(a.nLevel, m_src.Position(), i);
+                if constexpr (requires { m_sink.HeadingBlock(a.nLevel, int32_t{}, int32_t{}); })
+                    if (i > 0) m_sink.HeadingBlock(a.nLevel, m_src.Position(), i);
                 return;
             }
         }
@@ -674,8 +678,8 @@ private:
     // false when the column ends.
     bool ApplyKnown(const richforms::Annotation& a, int c, int& k) {
         using richforms::Form;
-        // Whether a heading's quoted text is what the page placed last, read back from
-        // the ［ before it is passed.
+        // Whether a heading's quoted text is what the page placed last, decided before
+        // the annotation is passed.
         const bool bHeading = a.form == Form::Heading && SpelledBefore(a);
         // Marks, reading notes, gaiji (a drawn one is left out by layout) and headings
         // that name nothing placed are drawn as hidden annotations are; every other form
@@ -766,7 +770,8 @@ private:
     bool m_bColumnEmpty = true;            // no cell of this column taken yet
     bool m_bPageHasCell = false;           // a cell of this page taken
     bool m_bBreak = false;                 // a page break ended the column
-    const int32_t m_nPageStart;            // where this page's text begins
+    PlacedRun m_runs[kRuns];               // rich: what the page placed, last runs
+    int m_nRuns = 0;                       // runs noted in all
     mutable int32_t m_nClassifiedAt = -1;  // where the bracket of m_classified is
     mutable richforms::Annotation m_classified;
 };

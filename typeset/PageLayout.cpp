@@ -56,6 +56,7 @@ struct CTypesetter::LayoutSink {
     // an annotation can restyle what it follows.
     bool bDeferred = false;
     bool bHeadingFace = false;  // the character being placed is in a heading block
+    bool bEnded = false;        // the page end is reported (the kept column follows)
 
     void ColumnStart(int c) {
         if (!bDeferred) Progress(c);
@@ -105,6 +106,7 @@ struct CTypesetter::LayoutSink {
         if (j > 0) return;
         for (size_t n = i; n < cells.size(); ++n)
             cells[n].bHeading = true;
+        if (!bEnded) ++ts.m_nHeadingsFaced;  // the kept column's are the next page's
     }
     // After the walk: the kept cells in text order, progress as columns are reached.
     void DrawKept() {
@@ -168,6 +170,7 @@ struct CTypesetter::LayoutSink {
         strAnnotation.clear();
     }
     void PageEnd(int32_t, uint64_t nState) {
+        bEnded = true;
         if (bRecords) doc.StorePageStart(nPage + 1, nState);
     }
 };
@@ -188,6 +191,7 @@ void CTypesetter::LayoutPage(CDC& dc, CTatebonDoc& doc, int nPage,
         *this, dc, doc,   notes, nPage,     bRecords, bPrefetch ? nullptr : pRenderProgress,
         {},    {}, false, {},    grid.bRich};
     m_placedCells.clear();
+    m_nHeadingsFaced = 0;
     CCursorSource src(doc);
     WalkPage(src, sink, grid, nState);
     if (sink.bDeferred) sink.DrawKept();
