@@ -2,6 +2,7 @@
 #pragma once
 #include <climits>
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -592,11 +593,11 @@ private:
     // 縦中横 group's look-ahead or the last cell's, then when it is read).
     richforms::Annotation ClassifyAt(int32_t i) const {
         const int32_t nAt = m_src.Position() + i;
-        if (nAt == m_nClassifiedAt) return m_classified;
+        if (nAt == m_x.nClassifiedAt) return m_x.classified;
         const auto peek = [this, i](int j) { return m_src.Peek(i + j); };
-        m_classified = richforms::Classify(peek, m_src.Peek(i - 1) == u'※');
-        m_nClassifiedAt = nAt;
-        return m_classified;
+        m_x.classified = richforms::Classify(peek, m_src.Peek(i - 1) == u'※');
+        m_x.nClassifiedAt = nAt;
+        return m_x.classified;
     }
 
     // Rich: the text offsets of the characters this page placed or hung, as runs, the
@@ -606,14 +607,14 @@ private:
         int32_t nStart = 0, nLength = 0;
     };
     void NotePlaced(int32_t nStart, int32_t nLength) {
-        if (m_nRuns > 0) {
-            PlacedRun& last = m_runs[(m_nRuns - 1) % kRuns];
+        if (m_x.nRuns > 0) {
+            PlacedRun& last = m_x.runs[(m_x.nRuns - 1) % kRuns];
             if (last.nStart + last.nLength == nStart) {
                 last.nLength += nLength;
                 return;
             }
         }
-        m_runs[m_nRuns++ % kRuns] = {nStart, nLength};
+        m_x.runs[m_x.nRuns++ % kRuns] = {nStart, nLength};
     }
 
     // Rich: the quoted text of the heading whose ［ was just read is what this page
@@ -622,8 +623,8 @@ private:
     bool SpelledBefore(const richforms::Annotation& a) const {
         const int32_t nHere = m_src.Position();
         int j = a.nQuoteLength - 1;
-        for (int r = m_nRuns - 1; r >= 0 && r >= m_nRuns - kRuns && j >= 0; --r) {
-            const PlacedRun& run = m_runs[r % kRuns];
+        for (int r = m_x.nRuns - 1; r >= 0 && r >= m_x.nRuns - kRuns && j >= 0; --r) {
+            const PlacedRun& run = m_x.runs[r % kRuns];
             for (int32_t pos = run.nStart + run.nLength - 1; pos >= run.nStart && j >= 0;
                  --pos, --j)
                 if (m_src.Peek(pos - nHere) != m_src.Peek(-1 + a.nQuoteStart + j)) return false;
@@ -767,13 +768,18 @@ private:
     CellPos m_base;
     // Rich typesetting only.
     RichState m_rich;
-    bool m_bColumnEmpty = true;            // no cell of this column taken yet
-    bool m_bPageHasCell = false;           // a cell of this page taken
-    bool m_bBreak = false;                 // a page break ended the column
-    PlacedRun m_runs[kRuns];               // rich: what the page placed, last runs
-    int m_nRuns = 0;                       // runs noted in all
-    mutable int32_t m_nClassifiedAt = -1;  // where the bracket of m_classified is
-    mutable richforms::Annotation m_classified;
+    bool m_bColumnEmpty = true;   // no cell of this column taken yet
+    bool m_bPageHasCell = false;  // a cell of this page taken
+    bool m_bBreak = false;        // a page break ended the column
+    // Rich typesetting's larger scratch, which the plain walk goes without.
+    struct RichScratch {
+        PlacedRun runs[kRuns];       // what the page placed, the last runs
+        int nRuns = 0;               // runs noted in all
+        int32_t nClassifiedAt = -1;  // where the bracket of classified is
+        richforms::Annotation classified;
+    };
+    struct NoScratch {};
+    [[no_unique_address]] mutable std::conditional_t<kRich, RichScratch, NoScratch> m_x;
 };
 
 }  // namespace cellrules
