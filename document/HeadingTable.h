@@ -18,6 +18,7 @@ struct HeadingEntry {
     int nPage = 0;
     int32_t nOffset = 0;  // the heading's text: offset and length in code units
     int32_t nLength = 0;
+    bool bBlock = false;  // a heading block, not a quoted heading
 };
 
 // A heading's text as lists show it: without ruby 《…》, ｜ and annotations ［＃…］.

@@ -2,6 +2,7 @@
 #pragma once
 #include <climits>
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -127,9 +128,13 @@ struct WalkGrid {
 //                                group take cell (c, k) together (a sink without it
 //                                gets Place of the first)
 //   Kaeriten(p, n)               rich: the 返り点 p[0..n) (1 to 3) of a ［＃…］ read
+//   HeadingFace(b)               rich: whether the body character about to be placed
+//                                or hung is inside a heading block
 //   Heading(level, offset, n)    rich: a heading (level 1 大, 2 中, 3 小) whose text is
-//                                the n code units at offset: a quoted one the page
-//                                placed last, or a heading block
+//                                the n code units at offset, quoted, is what the page
+//                                placed last
+//   HeadingBlock(level, offset, n)  rich: a heading block opens; its text is the n code
+//                                units at offset
 //   PlaceGaiji(ch, c, k, a)      rich: the ※ ch, right before the gaiji annotation a,
 //                                takes cell (c, k) (a sink without it gets Place); the
 //                                annotation completes next
@@ -161,7 +166,7 @@ public:
     // nState: the state the page starts in, as an earlier walk reported it at this
     // page's start (0 for the first page); only rich typesetting has one.
     CPageWalk(Source& src, Sink& sink, const WalkGrid& grid, uint64_t nState = 0)
-        : m_src(src), m_sink(sink), m_grid(grid), m_nPageStart(src.Position()) {
+        : m_src(src), m_sink(sink), m_grid(grid) {
         if constexpr (kRich) m_rich = RichState::Unpack(nState);
     }
 
@@ -198,6 +203,8 @@ private:
         bool bLineBegun = false;
         int nLineAlign = -1;   // m of 地付き / 地からm字上げ for this line, -1: none
         int nBlockAlign = -1;  // m of the ここから form, -1: none
+        // A heading block: 0 none, 1 to the line end, 2 to its ［＃…見出し終わり］.
+        int nHeadingBlock = 0;
 
         static RichState Unpack(uint64_t w) {
             RichState r;
@@ -207,6 +214,7 @@ private:
             r.bLineBegun = (w >> 25) & 1;
             r.nLineAlign = static_cast<int>((w >> 26) & 0x1FF) - 1;
             r.nBlockAlign = static_cast<int>((w >> 35) & 0x1FF) - 1;
+            r.nHeadingBlock = static_cast<int>((w >> 44) & 0x3);
             return r;
         }
         uint64_t Pack() const {
@@ -214,7 +222,8 @@ private:
                    static_cast<uint64_t>(nLine + 1) << 16 |
                    static_cast<uint64_t>(bLineBegun) << 25 |
                    static_cast<uint64_t>(nLineAlign + 1) << 26 |
-                   static_cast<uint64_t>(nBlockAlign + 1) << 35;
+                   static_cast<uint64_t>(nBlockAlign + 1) << 35 |
+                   static_cast<uint64_t>(nHeadingBlock) << 44;
         }
         // The row an empty column starts at: the line indent, else the folded rows once
         // the line has begun, else the first rows; never below the last ordinary cell.
@@ -226,6 +235,7 @@ private:
             nLine = -1;
             bLineBegun = false;
             nLineAlign = -1;
+            if (nHeadingBlock == 1) nHeadingBlock = 0;
         }
         // The m of the bottom alignment in force (the line's before the block's), -1:
         // none.
@@ -288,6 +298,7 @@ private:
                 if (n > 0) {
                     TakeCell();
                     m_rich.bLineBegun = true;
+                    NotePlaced(m_src.Position() - n, n);
                 }
             }
         }
@@ -488,14 +499,18 @@ private:
                 TrackBase(ch, c, k);
         }
         m_rich.bLineBegun = true;  // placed or hung
+        if constexpr (requires { m_sink.HeadingFace(true); })
+            m_sink.HeadingFace(m_rich.nHeadingBlock != 0);
         if (c > 0 && m_bColumnEmpty && IsLineStartProhibited(ch)) {
             m_sink.Hang(ch, c - 1, m_grid.nChars);
+            NotePlaced(m_src.Position() - 1, 1);
             return true;
         }
         if (nGroup > 0) {
             group[0] = ch;
             for (int i = 1; i < nGroup; ++i)
                 m_src.Read(group[i]);
+            NotePlaced(m_src.Position() - nGroup, nGroup);
             if constexpr (requires { m_sink.PlaceGroup(group, nGroup, c, k); })
                 m_sink.PlaceGroup(group, nGroup, c, k);
             else
@@ -505,8 +520,10 @@ private:
                 m_sink.PlaceGaiji(ch, c, k, gaiji);
             else
                 m_sink.Place(ch, c, k);
+            NotePlaced(m_src.Position() - 1, 1);
         } else {
             m_sink.Place(ch, c, k);
+            NotePlaced(m_src.Position() - 1, 1);
         }
         TakeCell();
         return AfterCell(c, k);
@@ -521,6 +538,7 @@ private:
             char16_t hung;
             m_src.Read(hung);
             m_sink.Hang(hung, c, m_grid.nChars);
+            if constexpr (kRich) NotePlaced(m_src.Position() - 1, 1);
             m_base = {};
             return false;
         }
@@ -575,48 +593,43 @@ private:
     // 縦中横 group's look-ahead or the last cell's, then when it is read).
     richforms::Annotation ClassifyAt(int32_t i) const {
         const int32_t nAt = m_src.Position() + i;
-        if (nAt == m_nClassifiedAt) return m_classified;
+        if (nAt == m_x.nClassifiedAt) return m_x.classified;
         const auto peek = [this, i](int j) { return m_src.Peek(i + j); };
-        m_classified = richforms::Classify(peek, m_src.Peek(i - 1) == u'※');
-        m_nClassifiedAt = nAt;
-        return m_classified;
+        m_x.classified = richforms::Classify(peek, m_src.Peek(i - 1) == u'※');
+        m_x.nClassifiedAt = nAt;
+        return m_x.classified;
+    }
+
+    // Rich: the text offsets of the characters this page placed or hung, as runs, the
+    // last kRuns of them.
+    static constexpr int kRuns = 16;
+    struct PlacedRun {
+        int32_t nStart = 0, nLength = 0;
+    };
+    void NotePlaced(int32_t nStart, int32_t nLength) {
+        if (m_x.nRuns > 0) {
+            PlacedRun& last = m_x.runs[(m_x.nRuns - 1) % kRuns];
+            if (last.nStart + last.nLength == nStart) {
+                last.nLength += nLength;
+                return;
+            }
+        }
+        m_x.runs[m_x.nRuns++ % kRuns] = {nStart, nLength};
     }
 
     // Rich: the quoted text of the heading whose ［ was just read is what this page
-    // placed last: read back from the ［ through the page's text, passing over ruby,
-    // ｜ and hidden annotations; a line end before it is all matched says no.
+    // placed (or hung) last, character for character: what layout's cells hold, so
+    // that both decide alike whatever markup stands between.
     bool SpelledBefore(const richforms::Annotation& a) const {
-        const int32_t nLowest = m_nPageStart - m_src.Position();
-        int32_t i = -2;
-        for (int j = a.nQuoteLength - 1; j >= 0;) {
-            if (i < nLowest) return false;
-            const int ch = m_src.Peek(i);
-            if (ch == kRubyClose) {
-                while (i >= nLowest && m_src.Peek(i) != kRubyOpen)
-                    --i;
-                --i;
-                continue;
-            }
-            if (ch == kBaseMarker) {
-                --i;
-                continue;
-            }
-            if (ch == kAnnotationClose) {
-                int32_t o = i - 1;
-                while (o >= nLowest && o > i - richforms::kReach &&
-                       m_src.Peek(o) != kAnnotationOpen)
-                    --o;
-                if (o >= nLowest && m_src.Peek(o) == kAnnotationOpen &&
-                    (m_grid.bHideAnnotations || ClassifyAt(o).IsKnown())) {
-                    i = o - 1;
-                    continue;
-                }
-            }
-            if (ch != m_src.Peek(-1 + a.nQuoteStart + j)) return false;
-            --j;
-            --i;
+        const int32_t nHere = m_src.Position();
+        int j = a.nQuoteLength - 1;
+        for (int r = m_x.nRuns - 1; r >= 0 && r >= m_x.nRuns - kRuns && j >= 0; --r) {
+            const PlacedRun& run = m_x.runs[r % kRuns];
+            for (int32_t pos = run.nStart + run.nLength - 1; pos >= run.nStart && j >= 0;
+                 --pos, --j)
+                if (m_src.Peek(pos - nHere) != m_src.Peek(-1 + a.nQuoteStart + j)) return false;
         }
-        return true;
+        return j < 0;
     }
 
     void ReportHeading(int nLevel, int32_t nOffset, int32_t nLength) {
@@ -633,7 +646,8 @@ private:
                 ch < 0 || (!a.bFromHere && (ch == u'\r' || ch == u'\n')) ||
                 (ch == kAnnotationOpen && ClassifyAt(i).form == richforms::Form::HeadingBlockEnd);
             if (bEnd) {
-                if (i > 0) ReportHeading(a.nLevel, m_src.Position(), i);
+                if constexpr (requires { m_sink.HeadingBlock(a.nLevel, int32_t{}, int32_t{}); })
+                    if (i > 0) m_sink.HeadingBlock(a.nLevel, m_src.Position(), i);
                 return;
             }
         }
@@ -665,8 +679,8 @@ private:
     // false when the column ends.
     bool ApplyKnown(const richforms::Annotation& a, int c, int& k) {
         using richforms::Form;
-        // Whether a heading's quoted text is what the page placed last, read back from
-        // the ［ before it is passed.
+        // Whether a heading's quoted text is what the page placed last, decided before
+        // the annotation is passed.
         const bool bHeading = a.form == Form::Heading && SpelledBefore(a);
         // Marks, reading notes, gaiji (a drawn one is left out by layout) and headings
         // that name nothing placed are drawn as hidden annotations are; every other form
@@ -689,6 +703,10 @@ private:
                 break;
             case Form::HeadingBlock:
                 ReportHeadingBlock(a);
+                m_rich.nHeadingBlock = a.bFromHere ? 2 : 1;
+                break;
+            case Form::HeadingBlockEnd:
+                m_rich.nHeadingBlock = 0;
                 break;
             case Form::Kaeriten:
                 if constexpr (requires { m_sink.Kaeriten(marks, nMarks); })
@@ -750,12 +768,18 @@ private:
     CellPos m_base;
     // Rich typesetting only.
     RichState m_rich;
-    bool m_bColumnEmpty = true;            // no cell of this column taken yet
-    bool m_bPageHasCell = false;           // a cell of this page taken
-    bool m_bBreak = false;                 // a page break ended the column
-    const int32_t m_nPageStart;            // where this page's text begins
-    mutable int32_t m_nClassifiedAt = -1;  // where the bracket of m_classified is
-    mutable richforms::Annotation m_classified;
+    bool m_bColumnEmpty = true;   // no cell of this column taken yet
+    bool m_bPageHasCell = false;  // a cell of this page taken
+    bool m_bBreak = false;        // a page break ended the column
+    // Rich typesetting's larger scratch, which the plain walk goes without.
+    struct RichScratch {
+        PlacedRun runs[kRuns];       // what the page placed, the last runs
+        int nRuns = 0;               // runs noted in all
+        int32_t nClassifiedAt = -1;  // where the bracket of classified is
+        richforms::Annotation classified;
+    };
+    struct NoScratch {};
+    [[no_unique_address]] mutable std::conditional_t<kRich, RichScratch, NoScratch> m_x;
 };
 
 }  // namespace cellrules

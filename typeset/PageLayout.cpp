@@ -55,6 +55,8 @@ struct CTypesetter::LayoutSink {
     // Rich typesetting keeps the page's cells and draws them after the walk, so that
     // an annotation can restyle what it follows.
     bool bDeferred = false;
+    bool bHeadingFace = false;  // the character being placed is in a heading block
+    bool bEnded = false;        // the page end is reported (the kept column follows)
 
     void ColumnStart(int c) {
         if (!bDeferred) Progress(c);
@@ -84,7 +86,11 @@ struct CTypesetter::LayoutSink {
         else
             ts.DrawBodyGlyph(dc, c, nRow, ch);
     }
-    void Keep(const PlacedCell& cell) { ts.m_placedCells.push_back(cell); }
+    void Keep(PlacedCell cell) {
+        cell.bHeading = bHeadingFace;
+        ts.m_placedCells.push_back(cell);
+    }
+    void HeadingFace(bool b) { bHeadingFace = b; }
     // A heading the walk found spelled by the page's last characters: they take the
     // heading face when the cells kept spell it too.
     void Heading(int, int32_t nOffset, int32_t nLength) {
@@ -104,6 +110,7 @@ struct CTypesetter::LayoutSink {
         if (j > 0) return;
         for (size_t n = i; n < cells.size(); ++n)
             cells[n].bHeading = true;
+        if (!bEnded) ++ts.m_nHeadingsFaced;  // the kept column's are the next page's
     }
     // After the walk: the kept cells in text order, progress as columns are reached.
     void DrawKept() {
@@ -167,6 +174,7 @@ struct CTypesetter::LayoutSink {
         strAnnotation.clear();
     }
     void PageEnd(int32_t, uint64_t nState) {
+        bEnded = true;
         if (bRecords) doc.StorePageStart(nPage + 1, nState);
     }
 };
@@ -187,6 +195,7 @@ void CTypesetter::LayoutPage(CDC& dc, CTatebonDoc& doc, int nPage,
         *this, dc, doc,   notes, nPage,     bRecords, bPrefetch ? nullptr : pRenderProgress,
         {},    {}, false, {},    grid.bRich};
     m_placedCells.clear();
+    m_nHeadingsFaced = 0;
     CCursorSource src(doc);
     WalkPage(src, sink, grid, nState);
     if (sink.bDeferred) sink.DrawKept();

@@ -23,7 +23,10 @@ struct CPaginatorSink : CPaginationOrderSink {
     HeadingTable& headings;
     int nPage;
     void Heading(int nLevel, int32_t nOffset, int32_t nLength) {
-        headings.Add({nLevel, nPage, nOffset, nLength});
+        headings.Add({nLevel, nPage, nOffset, nLength, false});
+    }
+    void HeadingBlock(int nLevel, int32_t nOffset, int32_t nLength) {
+        headings.Add({nLevel, nPage, nOffset, nLength, true});
     }
 };
 

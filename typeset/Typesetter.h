@@ -161,6 +161,9 @@ public:
     std::vector<int> m_columnStartRows;
     // The cells of the page being laid out with rich typesetting. Renderer thread only.
     std::vector<PlacedCell> m_placedCells;
+    // Quoted headings whose cells took the heading face on the page laid out last,
+    // before its end (with keep-last-line, the kept column's count for the next page).
+    int m_nHeadingsFaced = 0;
 
 private:
     struct LayoutSink;

@@ -423,6 +423,53 @@ TEST_F(RichDifferentialTest, KaeritenStandLeftOfTheLastCharacter) {
     ResetAppProfile();
 }
 
+// Whether a quoted heading names what the page placed last is decided twice, by the
+// walk from the text offsets it placed and by layout from its cells: on every page the
+// headings pagination lists are the ones layout gives the heading face.
+TEST_F(RichDifferentialTest, LayoutFacesTheHeadingsPaginationLists) {
+    ResetAppProfile();
+    std::mt19937 rng(63);
+    std::uniform_int_distribution<int> columns(2, 12), rows(2, 20), pieces(50, 800);
+    static const std::u16string kHeadings[] = {u"序［＃「序」は大見出し］",
+                                               u"第一《だい》［＃「第一」は中見出し］",
+                                               u"一［＃「字」に傍点］［＃「一」は小見出し］",
+                                               u"あ［＃「い」は中見出し］",
+                                               u"12［＃「12」は縦中横］［＃「12」は中見出し］",
+                                               u"た。［＃「た。」は中見出し］"};
+    int nListed = 0;
+    for (int nRound = 0; nRound < 16; ++nRound) {
+        // Headings anywhere, inside other markup too.
+        std::u16string text = GenerateText(rng, pieces(rng), true);
+        for (size_t i = 0; i < text.size(); i += 97)
+            text.insert(i, kHeadings[(i / 97) % std::size(kHeadings)]);
+        Open(text);
+        const int C = columns(rng), N = rows(rng);
+        for (int nFlags = 0; nFlags < 4; ++nFlags) {
+            CTypesetter ts(std::make_unique<CSyntheticPainter>());
+            TypesetSettings s;
+            s.bKeepLastLine = (nFlags & 1) != 0;
+            s.bHideAnnotations = (nFlags & 2) != 0;
+            s.bRich = true;
+            ts.ComputeLayoutMetrics(s, {0, 0, 16 * C, 8 * (N + 1)});
+            Paginate(ts.Grid());
+            std::vector<int> listed(m_doc.GetLastPage() + 2, 0);
+            for (int i = 0; i < m_doc.Headings().Count(); ++i)
+                if (!m_doc.Headings().Get(i).bBlock) ++listed[m_doc.Headings().Get(i).nPage];
+            std::vector<std::u16string> notes;
+            auto pPage = MakePage(16 * C, 8 * (N + 2), RGB(0x80, 0x80, 0x80));
+            for (int p = 0; p <= m_doc.GetLastPage(); ++p) {
+                ts.LayoutPage(*pPage->GetDC(), m_doc, p, notes, true, nullptr);
+                EXPECT_EQ(ts.m_nHeadingsFaced, listed[p])
+                    << "round " << nRound << " grid " << C << "x" << N << " flags " << nFlags
+                    << " page " << p;
+                nListed += listed[p];
+            }
+        }
+    }
+    EXPECT_GT(nListed, 0);
+    ResetAppProfile();
+}
+
 TEST(RichCorpusTest, EveryCorpusBookPaginatesAsItIsLaidOut) {
     const std::string dir = CorpusDir();
     if (dir.empty()) GTEST_SKIP() << "../shared/corpus is absent";
