@@ -18,6 +18,7 @@
 #include <string>
 
 #include "app/MainFrame.h"
+#include "platform/DC.h"
 #include "platform/Power.h"
 #include "platform/Profile.h"
 #include "reader/TatebonApp.h"
@@ -80,6 +81,23 @@ void BM_WidgetTapToPaint(benchmark::State& state) {
     state.counters["page"] = view.m_nCurPage.load();
 }
 BENCHMARK(BM_WidgetTapToPaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The host's share of a turn: the whole screen presented (the surface turned into the
+// window image and the widget repainted), shown turned (1) or as it is (0).
+void BM_HostPresentFull(benchmark::State& state) {
+    CQtHost host(state.range(0) == 1);
+    host.Widget().show();
+    if (!QTest::qWaitForWindowExposed(&host.Widget())) {
+        state.SkipWithError("the window was not shown");
+        return;
+    }
+    auto pDC = host.GetWindowDC();
+    for (int y = 0; y < 640; y += 8)
+        pDC->SetPixel(y % 480, y, RGB(y % 256, 0, 255));
+    for (auto _ : state)
+        host.Present(host.GetClientRect());
+}
+BENCHMARK(BM_HostPresentFull)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 
