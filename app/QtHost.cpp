@@ -242,7 +242,8 @@ void CQtHost::Turn(const CRect& rcDevice) {
     const qsizetype nSurfaceStride = m_surfaceImage.bytesPerLine();
     uchar* pWindow = m_window.bits();
     const qsizetype nWindowStride = m_window.bytesPerLine();
-    // The last column's pixels end their rows (the last one the bitmap).
+    // Reading on past a pixel stays inside the bitmap, but for the last column: its
+    // pixels end the rows, and the bitmap's last one ends the bitmap.
     const int nRightReadingOn = std::min(rc.right, m_nWidth - 1);
     if (!m_bRotated) {
         for (int y = rc.top; y < rc.bottom; ++y) {
@@ -256,12 +257,14 @@ void CQtHost::Turn(const CRect& rcDevice) {
         }
         return;
     }
-    // Device column x is window row x, and device row y window column H - 1 - y: each
-    // block is read down its surface rows and written along its window rows.
-    for (int y0 = rc.top; y0 < rc.bottom; y0 += kTurnBlock) {
-        const int y1 = std::min(y0 + kTurnBlock, rc.bottom);
-        for (int x0 = rc.left; x0 < rc.right; x0 += kTurnBlock) {
-            const int x1 = std::min(x0 + kTurnBlock, rc.right);
+    // Device column x is window row x, and device row y window column H - 1 - y. The
+    // rectangle is walked in strips of window rows, each strip in square blocks from the
+    // device's bottom up, so that the window image (which a page turn finds out of the
+    // cache) is written along its rows; each block is read up its surface rows.
+    for (int x0 = rc.left; x0 < rc.right; x0 += kTurnBlock) {
+        const int x1 = std::min(x0 + kTurnBlock, rc.right);
+        for (int y1 = rc.bottom; y1 > rc.top; y1 -= kTurnBlock) {
+            const int y0 = std::max(y1 - kTurnBlock, rc.top);
             for (int x = x0; x < x1; ++x) {
                 const uchar* pSrc = pSurface + nSurfaceStride * (y1 - 1) + 3 * x;
                 auto* pDst =
