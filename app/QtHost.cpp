@@ -13,6 +13,9 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/Codec.h"
 #include "platform/DC.h"
 #include "platform/ErrorReport.h"
@@ -208,22 +211,72 @@ std::unique_ptr<CDC> CQtHost::GetWindowDC() {
     return MakeWindowDC(m_surface);
 }
 
+namespace {
+
+// A surface pixel (bytes blue, green, red) as the window image's opaque pixel, whose
+// bytes run blue, green, red, alpha on this machine.
+static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+inline QRgb WindowPixel(const uchar* p) {
+    return 0xff000000u | (QRgb{p[2]} << 16) | (QRgb{p[1]} << 8) | QRgb{p[0]};
+}
+// The same where the byte after the pixel may be read too: one load in place of three.
+inline QRgb WindowPixelReadingOn(const uchar* p) {
+    QRgb v;
+    std::memcpy(&v, p, sizeof v);
+    return v | 0xff000000u;
+}
+
+// The side of the square blocks a turn walks: the block's surface rows and window rows
+// stay in the first-level cache while its pixels cross over.
+constexpr int kTurnBlock = 32;
+
+// The widest band of the window image drawn at once (see DrawImage).
+constexpr int kDrawBand = 480;
+
+}  // namespace
+
 void CQtHost::Turn(const CRect& rcDevice) {
     const CRect rc = rcDevice.Intersect(GetClientRect());
     if (rc.IsEmpty() || m_surfaceImage.isNull()) return;
+    const uchar* pSurface = m_surfaceImage.constBits();
+    const qsizetype nSurfaceStride = m_surfaceImage.bytesPerLine();
     uchar* pWindow = m_window.bits();
     const qsizetype nWindowStride = m_window.bytesPerLine();
-    for (int y = rc.top; y < rc.bottom; ++y) {
-        const uchar* pSrc = m_surfaceImage.constScanLine(y) + 3 * rc.left;
-        if (m_bRotated) {
-            // Device row y is window column H - 1 - y, running down the window.
-            uchar* pCol = pWindow + 4 * (m_nHeight - 1 - y) + nWindowStride * rc.left;
-            for (int x = rc.left; x < rc.right; ++x, pSrc += 3, pCol += nWindowStride)
-                *reinterpret_cast<QRgb*>(pCol) = qRgb(pSrc[2], pSrc[1], pSrc[0]);
-        } else {
+    // Reading on past a pixel stays inside the bitmap, but for the last column: its
+    // pixels end the rows, and the bitmap's last one ends the bitmap.
+    const int nRightReadingOn = std::min(rc.right, m_nWidth - 1);
+    if (!m_bRotated) {
+        for (int y = rc.top; y < rc.bottom; ++y) {
+            const uchar* pSrc = pSurface + nSurfaceStride * y + 3 * rc.left;
             auto* pRow = reinterpret_cast<QRgb*>(pWindow + nWindowStride * y) + rc.left;
-            for (int x = rc.left; x < rc.right; ++x, pSrc += 3)
-                *pRow++ = qRgb(pSrc[2], pSrc[1], pSrc[0]);
+            int x = rc.left;
+            for (; x < nRightReadingOn; ++x, pSrc += 3)
+                *pRow++ = WindowPixelReadingOn(pSrc);
+            for (; x < rc.right; ++x, pSrc += 3)
+                *pRow++ = WindowPixel(pSrc);
+        }
+        return;
+    }
+    // Device column x is window row x, and device row y window column H - 1 - y. The
+    // rectangle is walked in strips of window rows, each strip in square blocks from the
+    // device's bottom up, so that the window image (which a page turn finds out of the
+    // cache) is written along its rows; each block is read up its surface rows.
+    for (int x0 = rc.left; x0 < rc.right; x0 += kTurnBlock) {
+        const int x1 = std::min(x0 + kTurnBlock, rc.right);
+        for (int y1 = rc.bottom; y1 > rc.top; y1 -= kTurnBlock) {
+            const int y0 = std::max(y1 - kTurnBlock, rc.top);
+            for (int x = x0; x < x1; ++x) {
+                const uchar* pSrc = pSurface + nSurfaceStride * (y1 - 1) + 3 * x;
+                auto* pDst =
+                    reinterpret_cast<QRgb*>(pWindow + nWindowStride * x) + (m_nHeight - y1);
+                if (x < nRightReadingOn) {
+                    for (int y = y1; y > y0; --y, pSrc -= nSurfaceStride)
+                        *pDst++ = WindowPixelReadingOn(pSrc);
+                } else {
+                    for (int y = y1; y > y0; --y, pSrc -= nSurfaceStride)
+                        *pDst++ = WindowPixel(pSrc);
+                }
+            }
         }
     }
 }
@@ -303,7 +356,18 @@ void CQtHost::DrawImage(QPainter& painter, const QRegion& rgn) {
     const QRect rcImage(QPoint(0, 0), WindowSize());
     for (const QRect& rc : rgn) {
         const QRect rcIn = rc & rcImage;
-        if (!rcIn.isEmpty()) painter.drawImage(rcIn.topLeft(), m_window, rcIn);
+        if (rcIn.isEmpty()) continue;
+        // Drawn in bands of equal width, none wider than kDrawBand pixels: the C
+        // library copies a longer row (over about 2 KB) with a string move, which some
+        // processors (AMD's) run ten times slower when the window image and the backing
+        // store lie at nearly the same offset within their pages.
+        const int nBands = (rcIn.width() + kDrawBand - 1) / kDrawBand;
+        const int nBandWidth = (rcIn.width() + nBands - 1) / nBands;
+        for (int x = rcIn.left(); x <= rcIn.right(); x += nBandWidth) {
+            const QRect rcBand(x, rcIn.top(), std::min(nBandWidth, rcIn.right() + 1 - x),
+                               rcIn.height());
+            painter.drawImage(rcBand.topLeft(), m_window, rcBand);
+        }
     }
     const QRegion rgnOutside = rgn - QRegion(rcImage);
     if (rgnOutside.isEmpty()) return;

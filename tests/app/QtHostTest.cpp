@@ -152,6 +152,56 @@ private slots:
         QCOMPARE(nColoured, 5);
     }
 
+    // Every pixel its own colour: a pixel turned to the wrong place, or one presented
+    // that was not asked for, shows.
+    void presentedRectanglesShowEveryPixelInPlace_data() {
+        QTest::addColumn<bool>("rotated");
+        QTest::addColumn<QList<QRect>>("presents");            // device rectangles (x, y, w, h)
+        const QList<QRect> pieces = {QRect(3, 5, 67, 96),      // inner, off any grid
+                                     QRect(447, 601, 33, 39),  // to the bottom-right corner
+                                     QRect(479, 0, 1, 640),    // the last column alone
+                                     QRect(0, 639, 480, 1),    // the last row alone
+                                     QRect(-10, 300, 15, 7)};  // clipped at the left
+        const QList<QRect> whole = {QRect(0, 0, 480, 640)};
+        QTest::newRow("turned, pieces") << true << pieces;
+        QTest::newRow("as is, pieces") << false << pieces;
+        QTest::newRow("turned, whole") << true << whole;
+        QTest::newRow("as is, whole") << false << whole;
+    }
+    void presentedRectanglesShowEveryPixelInPlace() {
+        QFETCH(bool, rotated);
+        QFETCH(QList<QRect>, presents);
+        CQtHost host(rotated);
+        ShowAndWait(host.Widget());
+        const auto colour = [](int x, int y) {
+            return RGB(x & 0xFF, y & 0xFF, 0x80 | ((x >> 8) << 2) | (y >> 8));
+        };
+        auto pDC = host.GetWindowDC();
+        for (int y = 0; y < 640; ++y)
+            for (int x = 0; x < 480; ++x)
+                pDC->SetPixel(x, y, colour(x, y));
+        QRegion shown;
+        for (const QRect& rc : presents) {
+            host.Present({rc.left(), rc.top(), rc.right() + 1, rc.bottom() + 1});
+            shown += rc & QRect(0, 0, 480, 640);
+        }
+        const QImage& image = host.WindowImage();
+        int nWrong = 0;
+        for (int y = 0; y < 640; ++y) {
+            for (int x = 0; x < 480; ++x) {
+                const QPoint pt = host.ToWidget(CPoint{x, y});
+                const QRgb expected =
+                    shown.contains(QPoint(x, y)) ? Rgb(colour(x, y)) : qRgb(0, 0, 0);
+                if (image.pixel(pt) != expected && ++nWrong <= 5)
+                    qWarning("device (%d, %d): window %08x, expected %08x", x, y, image.pixel(pt),
+                             expected);
+            }
+        }
+        QCOMPARE(nWrong, 0);
+        if (presents.size() == 1)
+            QCOMPARE(host.Widget().grab().toImage().convertToFormat(image.format()), image);
+    }
+
     void presentedLineShowsAtOnce() {
         CQtHost host(true);
         ShowAndWait(host.Widget());
