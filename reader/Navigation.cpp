@@ -102,6 +102,11 @@ intptr_t CTatebonView::OnPageMenu(uintptr_t wParam) {
     const CMenu menu = PageControlMenu();
     const CRect rcZone = m_rcMenuZone.Get();
     const CPoint pt = wParam == kMenuAtCorner ? CPoint{30, 30} : CPoint{rcZone.left, rcZone.top};
+    TrackRoutedPopup(menu, pt);
+    return 0;
+}
+
+void CTatebonView::TrackRoutedPopup(const CMenu& menu, CPoint pt) {
     const unsigned nId = m_host.TrackPopupMenu(menu, pt, [this](CCmdUI& ui) {
         if (m_pRoute)
             ui = m_pRoute->Update(ui.nId);
@@ -110,7 +115,6 @@ intptr_t CTatebonView::OnPageMenu(uintptr_t wParam) {
     });
     // Through the routing, like any other menu's choice.
     if (nId != 0) m_host.PostCommand(nId);
-    return 0;
 }
 
 void CTatebonView::BlockInput() {

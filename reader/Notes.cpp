@@ -112,13 +112,7 @@ void CTatebonView::ShowNoteMenu() {
                                              NoteMenuText(notes[j])));
     // Below the menu bar, which is at the top of the window.
     const CPoint pt{2 * m_rcClient.Width() / 3, 22};
-    const unsigned nId = m_host.TrackPopupMenu(menu, pt, [this](CCmdUI& ui) {
-        if (m_pRoute)
-            ui = m_pRoute->Update(ui.nId);
-        else
-            ui.Enable(false);
-    });
-    if (nId != 0) m_host.PostCommand(nId);
+    TrackRoutedPopup(menu, pt);
 }
 
 void CTatebonView::ShowNote(int i) {

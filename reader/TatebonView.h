@@ -119,6 +119,9 @@ private:
     void Associate();
     void UndoAssociation();
 
+    // A popup menu at pt whose items take their state from the route (all disabled
+    // without one); the choice is posted as a command.
+    void TrackRoutedPopup(const CMenu& menu, CPoint pt);
     // The book's title and author along the bottom of the view window for a while.
     void ShowTitlePopup();
     void AddNavigationCommands();

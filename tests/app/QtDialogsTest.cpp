@@ -21,37 +21,10 @@
 #include "platform/ErrorReport.h"
 #include "platform/Profile.h"
 #include "reader/Command.h"
+#include "tests/app/QtWaits.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
-
-// Runs fn on the modal widget (box or dialog) once it shows.
-void WhenModal(std::function<void(QWidget*)> fn) {
-    auto* pTimer = new QTimer;
-    pTimer->setInterval(10);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, fn] {
-        QWidget* p = QApplication::activeModalWidget();
-        if (!p || !p->isVisible()) return;
-        pTimer->stop();
-        pTimer->deleteLater();
-        fn(p);
-    });
-    pTimer->start();
-}
-
-// Runs fn on the popup menu once it shows.
-void WhenPopup(std::function<void(QMenu*)> fn) {
-    auto* pTimer = new QTimer;
-    pTimer->setInterval(10);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, fn] {
-        auto* p = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!p || !p->isVisible()) return;
-        pTimer->stop();
-        pTimer->deleteLater();
-        fn(p);
-    });
-    pTimer->start();
-}
 
 QStringList ButtonTexts(QMessageBox* pBox) {
     QStringList texts;
