@@ -61,12 +61,10 @@ inline bool IsLetterOrDigit(int ch) {
 
 inline constexpr char16_t kDoubleMark = u'″';  // the voicing of ／″＼
 
-// Rich typesetting's plain characters: also not ［ (always looked at), ″, nor anything
-// that may be a letter or digit (all of ASCII and the full-width forms block from
-// ０ to ｚ, a superset that costs nothing but a slower pass).
+// Rich typesetting's plain characters: also not ［ (always looked at) nor ″ (of ／″＼).
+// Letters and digits are plain here: the source's rich skip leaves those that may
+// begin a 縦中横 group to the walk by looking back from where it stops.
 inline bool IsPlainRich(char16_t ch) {
-    if (static_cast<char16_t>(ch - 0x3040) < 0xFF00 - 0x3040) return true;  // kana, kanji
-    if (ch < 0x80 || static_cast<char16_t>(ch - u'０') <= u'ｚ' - u'０') return false;
     return ch != kDoubleMark && IsPlain(ch, true);
 }
 
@@ -288,20 +286,66 @@ private:
         } else if (m_bRuby) {
             m_src.SkipPlain(INT32_MAX, bHide);
         } else if ((!ColumnEmpty(k) || c == 0) && k < m_grid.nChars - 1) {
-            int32_t n;
             if constexpr (kRich)
-                n = m_src.SkipPlainRich(m_grid.nChars - 1 - k);
+                SkipRichRun(k);
             else
-                n = m_src.SkipPlain(m_grid.nChars - 1 - k, bHide);
-            k += n;
-            if constexpr (kRich) {
-                if (n > 0) {
+                k += m_src.SkipPlain(m_grid.nChars - 1 - k, bHide);
+        }
+    }
+
+    // Rich: the plain run, and with it the annotations inside the column that take no
+    // cell and change nothing the page's end depends on (返り点, marks, reading notes,
+    // gaiji and 縦中横 annotations not closing a group); one shown as text gives its ［
+    // a cell. Headings (reported to the sink) and the forms that act on the walk are
+    // left to the rules.
+    [[gnu::always_inline]] void SkipRichRun(int& k) {
+        const int N = m_grid.nChars;
+        for (;;) {
+            if (const int32_t n = m_src.SkipPlainRich(N - 1 - k); n > 0) {
+                k += n;
+                TakeCell();
+                m_rich.bLineBegun = true;
+                NotePlaced(m_src.Position() - n, n);
+            }
+            if (k >= N - 1 || !m_src.NextIs(kAnnotationOpen)) return;
+            if (const int n = KaeritenLength(); n > 0) {  // the commonest, told at a glance
+                m_src.Skip(n);
+                continue;
+            }
+            using richforms::Form;
+            switch (const richforms::Annotation a = ClassifyAt(0); a.form) {
+                case Form::Kaeriten:
+                case Form::Emphasis:
+                case Form::ReadingNote:
+                case Form::Tatechuyoko:
+                case Form::Gaiji:
+                    m_src.Skip(a.nLength);
+                    break;
+                case Form::Unknown:
+                    if (m_grid.bHideAnnotations) return;  // opens a hidden annotation
+                    m_src.Skip(1);
+                    ++k;
                     TakeCell();
                     m_rich.bLineBegun = true;
-                    NotePlaced(m_src.Position() - n, n);
-                }
+                    NotePlaced(m_src.Position() - 1, 1);
+                    break;
+                default:
+                    return;
             }
         }
+    }
+
+    // Rich: the length of the ［＃…］ of 1 to 3 返り点 at Peek(0), as ClassifyAt would
+    // have it, without copying it out; 0 when it is not one.
+    int KaeritenLength() const {
+        if (m_src.Peek(1) != u'＃' || m_src.Peek(-1) == u'※') return 0;
+        for (int i = 2; i <= 5; ++i) {
+            const int ch = m_src.Peek(i);
+            if (ch == kAnnotationClose) return i > 2 ? i + 1 : 0;
+            if (i == 5 || ch < 0 || !richforms::detail::IsKaeritenChar(static_cast<char16_t>(ch)))
+                return 0;
+        }
+        return 0;
     }
 
     // No cell of the column is taken yet. The plain walk's columns start at row 0 and
@@ -863,8 +907,11 @@ public:
             ++m_p;
         return static_cast<int32_t>(m_p - pStart);
     }
-    // The same for rich typesetting's plain characters (cellrules::IsPlainRich).
-    int32_t SkipPlainRich(int32_t nMax) {
+    // The same for rich typesetting's plain characters (cellrules::IsPlainRich), but
+    // that letters or digits right before where the run stops are given back when a ［
+    // comes within the three code units after: a 縦中横 group is at most three of them
+    // directly before its annotation, so only those may begin one.
+    [[gnu::always_inline]] int32_t SkipPlainRich(int32_t nMax) {
         const char16_t* const pStart = m_p;
         const char16_t* const pLimit = m_pEnd - m_p > nMax ? m_p + nMax : m_pEnd;
 #if defined(__SSE2__)
@@ -872,7 +919,16 @@ public:
 #endif
         while (m_p != pLimit && cellrules::IsPlainRich(*m_p))
             ++m_p;
+        if (m_p != pStart && cellrules::IsLetterOrDigit(m_p[-1]) && BracketWithin(3)) {
+            const char16_t* const pFloor = m_p - pStart > 3 ? m_p - 3 : pStart;
+            while (m_p != pFloor && cellrules::IsLetterOrDigit(m_p[-1]))
+                --m_p;
+        }
         return static_cast<int32_t>(m_p - pStart);
+    }
+    // Passes over n code units (no more than are left).
+    void Skip(int32_t n) {
+        m_p = m_pEnd - m_p > n ? m_p + n : m_pEnd;
     }
 
 private:
@@ -900,19 +956,10 @@ private:
             m = _mm_or_si128(m, _mm_cmpeq_epi16(v, marker));
             m = _mm_or_si128(m, _mm_cmpeq_epi16(v, aopen));
             m = _mm_or_si128(m, _mm_cmpeq_epi16(v, aclose));
-            if constexpr (kRich) {
-                // ″, ASCII (v <= 0x7F) and ０..ｚ ((v - ０) <= ｚ - ０), unsigned.
-                const __m128i zero = _mm_setzero_si128();
+            if constexpr (kRich)
                 m = _mm_or_si128(
                     m,
                     _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(cellrules::kDoubleMark))));
-                m = _mm_or_si128(m, _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x7F)), zero));
-                const __m128i t = _mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(u'０')));
-                m = _mm_or_si128(
-                    m, _mm_cmpeq_epi16(
-                           _mm_subs_epu16(t, _mm_set1_epi16(static_cast<short>(u'ｚ' - u'０'))),
-                           zero));
-            }
             if (const int mask = _mm_movemask_epi8(m)) {
                 p += __builtin_ctz(static_cast<unsigned>(mask)) / 2;
                 return p < pLimit ? p : pLimit;
@@ -922,6 +969,13 @@ private:
         return p < pLimit ? p : pLimit;
     }
 #endif
+
+    // A ［ among the next n + 1 code units.
+    bool BracketWithin(int n) const {
+        for (int i = 0; i <= n && m_pEnd - m_p > i; ++i)
+            if (m_p[i] == cellrules::kAnnotationOpen) return true;
+        return false;
+    }
 
     const char16_t* m_p;
     const char16_t* m_pBegin;

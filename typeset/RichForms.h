@@ -99,7 +99,26 @@ inline int TakeHeadingLevel(u16string_view& s) {
 }
 
 inline bool IsKaeritenChar(char16_t ch) {
-    return u16string_view(u"レ一二三四上中下甲乙丙丁天地人").find(ch) != npos;
+    switch (ch) {
+        case u'レ':
+        case u'一':
+        case u'二':
+        case u'三':
+        case u'四':
+        case u'上':
+        case u'中':
+        case u'下':
+        case u'甲':
+        case u'乙':
+        case u'丙':
+        case u'丁':
+        case u'天':
+        case u'地':
+        case u'人':
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Plain digits only, within [lo, hi]; -1 otherwise.
