@@ -336,10 +336,19 @@ Annotation Classify(const Peek& peek, bool bAfterKome) {
     if (peek(1) != u'＃') return a;  // every form starts so: most brackets end here
     char16_t text[kReach];
     int n = 0;
+    // Emphasis, the commonest of the longer forms, is any bracket (not after ※) whose
+    // text holds 傍点: told while the text is read.
+    bool bEmphasis = false;
     for (int i = 1; i <= kReach; ++i) {
         const int ch = peek(i);
         if (ch < 0 || ch == u'\r' || ch == u'\n') return a;
+        bEmphasis |= ch == u'点' && n > 0 && text[n - 1] == u'傍';
         if (ch == u'］') {
+            if (bEmphasis && !bAfterKome) {
+                a.form = Form::Emphasis;
+                a.nLength = i + 1;
+                return a;
+            }
             detail::ClassifyText(std::u16string_view(text, static_cast<size_t>(n)), bAfterKome, a);
             if (a.IsKnown()) a.nLength = i + 1;
             return a;

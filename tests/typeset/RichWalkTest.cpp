@@ -104,6 +104,9 @@ TEST(RichFormsTest, KnowsTheFormsAndTheirAmounts) {
 TEST(RichFormsTest, EmphasisIsWhatDrawingTakesForIt) {
     EXPECT_EQ(ClassifyText(u"［＃傍点］").form, Form::Emphasis);
     EXPECT_EQ(ClassifyText(u"［傍点］").form, Form::Unknown);
+    // After ※ only a gaiji is recognised, whatever the text holds.
+    EXPECT_EQ(ClassifyText(u"［＃「字」に傍点］", true).form, Form::Unknown);
+    EXPECT_EQ(ClassifyText(u"［＃傍点、U+5B57］", true).form, Form::Gaiji);
 }
 
 TEST(RichFormsTest, QuoteFormsGiveTheQuotedTextFromTheFirstToTheLastBracket) {
