@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -54,9 +55,9 @@ inline bool IsPlain(char16_t ch, bool bHideAnnotations) {
 
 // Rich typesetting: a letter or digit, half- or full-width (may form a 縦中横 group).
 inline bool IsLetterOrDigit(int ch) {
-    return (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') ||
-           (ch >= u'０' && ch <= u'９') || (ch >= u'Ａ' && ch <= u'Ｚ') ||
-           (ch >= u'ａ' && ch <= u'ｚ');
+    // The full-width forms lie 0xFEE0 above the ASCII ones; | 0x20 folds the case.
+    const int a = ch >= u'０' ? ch - 0xFEE0 : ch < 0x80 ? ch : -1;
+    return static_cast<unsigned>(a - '0') < 10 || static_cast<unsigned>((a | 0x20) - 'a') < 26;
 }
 
 inline constexpr char16_t kDoubleMark = u'″';  // the voicing of ／″＼
@@ -525,6 +526,17 @@ private:
     // Rich: a body character as Body has it, and before that the くの字点 halves and
     // their ″, a 縦中横 group starting here, and a ※ standing for a gaiji.
     bool RichBody(char16_t ch, int c, int& k) {
+        // Kana and kanji, most of a book, are none of the cases below and never hang.
+        if (static_cast<char16_t>(ch - 0x3040) < 0xFF00 - 0x3040) {
+            if constexpr (Sink::kTracksBase) TrackBase(ch, c, k);
+            m_rich.bLineBegun = true;
+            if constexpr (requires { m_sink.HeadingFace(true); })
+                m_sink.HeadingFace(m_rich.nHeadingBlock != 0);
+            m_sink.Place(ch, c, k);
+            NotePlaced(m_src.Position() - 1, 1);
+            TakeCell();
+            return AfterCell(c, k);
+        }
         if (PassesOverDoubleMark(ch)) return true;
         ch = KunojitenFor(ch);
         char16_t group[3];
@@ -638,27 +650,34 @@ private:
     richforms::Annotation ClassifyAt(int32_t i) const {
         const int32_t nAt = m_src.Position() + i;
         if (nAt == m_x.nClassifiedAt) return m_x.classified;
-        const auto peek = [this, i](int j) { return m_src.Peek(i + j); };
-        m_x.classified = richforms::Classify(peek, m_src.Peek(i - 1) == u'※');
+        const bool bAfterKome = m_src.Peek(i - 1) == u'※';
+        if constexpr (requires { m_src.Span(i); }) {
+            // Read in place where the text is one buffer.
+            const auto [p, nAfter] = m_src.Span(i);
+            m_x.classified = richforms::ClassifyBuffer(p, nAfter, bAfterKome);
+        } else {
+            const auto peek = [this, i](int j) { return m_src.Peek(i + j); };
+            m_x.classified = richforms::Classify(peek, bAfterKome);
+        }
         m_x.nClassifiedAt = nAt;
         return m_x.classified;
     }
 
     // Rich: the text offsets of the characters this page placed or hung, as runs, the
     // last kRuns of them.
-    static constexpr int kRuns = 16;
+    static constexpr int kRuns = 16;  // a power of two
     struct PlacedRun {
         int32_t nStart = 0, nLength = 0;
     };
     void NotePlaced(int32_t nStart, int32_t nLength) {
         if (m_x.nRuns > 0) {
-            PlacedRun& last = m_x.runs[(m_x.nRuns - 1) % kRuns];
+            PlacedRun& last = m_x.runs[(m_x.nRuns - 1) & (kRuns - 1)];
             if (last.nStart + last.nLength == nStart) {
                 last.nLength += nLength;
                 return;
             }
         }
-        m_x.runs[m_x.nRuns++ % kRuns] = {nStart, nLength};
+        m_x.runs[m_x.nRuns++ & (kRuns - 1)] = {nStart, nLength};
     }
 
     // Rich: the quoted text of the heading whose ［ was just read is what this page
@@ -916,15 +935,22 @@ public:
         const char16_t* const pLimit = m_pEnd - m_p > nMax ? m_p + nMax : m_pEnd;
 #if defined(__SSE2__)
         m_p = SkipPlainBlocks<true>(m_p, pLimit, m_pEnd, true);
+        // The blocks stop at what is not plain, or at the limit, but near the text end.
+        if (m_pEnd - m_p < 8)
 #endif
-        while (m_p != pLimit && cellrules::IsPlainRich(*m_p))
-            ++m_p;
+            while (m_p != pLimit && cellrules::IsPlainRich(*m_p))
+                ++m_p;
         if (m_p != pStart && cellrules::IsLetterOrDigit(m_p[-1]) && BracketWithin(3)) {
             const char16_t* const pFloor = m_p - pStart > 3 ? m_p - 3 : pStart;
             while (m_p != pFloor && cellrules::IsLetterOrDigit(m_p[-1]))
                 --m_p;
         }
         return static_cast<int32_t>(m_p - pStart);
+    }
+    // The text from Position() + i on (i no more than the code units left) and how many
+    // code units that is.
+    std::pair<const char16_t*, int64_t> Span(int32_t i) const {
+        return {m_p + i, m_pEnd - m_p - i};
     }
     // Passes over n code units (no more than are left).
     void Skip(int32_t n) {

@@ -358,6 +358,27 @@ Annotation Classify(const Peek& peek, bool bAfterKome) {
     return a;
 }
 
+// The same for a ［ at p[0] with the text contiguous: nAfter code units from p on.
+inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterKome) {
+    Annotation a;
+    if (nAfter < 2 || p[1] != u'＃') return a;
+    const int nLast = nAfter - 1 < kReach ? static_cast<int>(nAfter - 1) : kReach;
+    for (int i = 1; i <= nLast; ++i) {
+        const char16_t ch = p[i];
+        if (ch == u'\r' || ch == u'\n') return a;
+        if (ch != u'］') continue;
+        const std::u16string_view text(p + 1, static_cast<size_t>(i - 1));
+        if (!bAfterKome && text.find(u"傍点") != std::u16string_view::npos) {
+            a.form = Form::Emphasis;
+        } else {
+            detail::ClassifyText(text, bAfterKome, a);
+        }
+        if (a.IsKnown()) a.nLength = i + 1;
+        return a;
+    }
+    return a;
+}
+
 // A gaiji's character: one or two code points into out and their count, 0 when its
 // code has none.
 inline int GaijiCodePoints(const Annotation& a, char32_t out[2]) {
