@@ -363,12 +363,14 @@ inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterK
     Annotation a;
     if (nAfter < 2 || p[1] != u'＃') return a;
     const int nLast = nAfter - 1 < kReach ? static_cast<int>(nAfter - 1) : kReach;
+    bool bEmphasis = false;  // 傍点 in the text (p[0] is the ［)
     for (int i = 1; i <= nLast; ++i) {
         const char16_t ch = p[i];
         if (ch == u'\r' || ch == u'\n') return a;
+        bEmphasis |= ch == u'点' && p[i - 1] == u'傍';
         if (ch != u'］') continue;
         const std::u16string_view text(p + 1, static_cast<size_t>(i - 1));
-        if (!bAfterKome && text.find(u"傍点") != std::u16string_view::npos) {
+        if (bEmphasis && !bAfterKome) {
             a.form = Form::Emphasis;
         } else {
             detail::ClassifyText(text, bAfterKome, a);
