@@ -526,17 +526,6 @@ private:
     // Rich: a body character as Body has it, and before that the くの字点 halves and
     // their ″, a 縦中横 group starting here, and a ※ standing for a gaiji.
     bool RichBody(char16_t ch, int c, int& k) {
-        // Kana and kanji, most of a book, are none of the cases below and never hang.
-        if (static_cast<char16_t>(ch - 0x3040) < 0xFF00 - 0x3040) {
-            if constexpr (Sink::kTracksBase) TrackBase(ch, c, k);
-            m_rich.bLineBegun = true;
-            if constexpr (requires { m_sink.HeadingFace(true); })
-                m_sink.HeadingFace(m_rich.nHeadingBlock != 0);
-            m_sink.Place(ch, c, k);
-            NotePlaced(m_src.Position() - 1, 1);
-            TakeCell();
-            return AfterCell(c, k);
-        }
         if (PassesOverDoubleMark(ch)) return true;
         ch = KunojitenFor(ch);
         char16_t group[3];
