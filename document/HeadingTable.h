@@ -49,20 +49,29 @@ public:
     HeadingTable(const HeadingTable&) = delete;
     HeadingTable& operator=(const HeadingTable&) = delete;
 
-    void Reset() { m_nCount.store(0, std::memory_order_release); }
-    // The writer only. False when the table is full.
+    void Reset() {
+        m_bOverflowed.store(false, std::memory_order_relaxed);
+        m_nCount.store(0, std::memory_order_release);
+    }
+    // The writer only. False when the table is full (the heading is not listed).
     bool Add(const HeadingEntry& e) {
         const int n = m_nCount.load(std::memory_order_relaxed);
-        if (n >= kSize) return false;
+        if (n >= kSize) {
+            m_bOverflowed.store(true, std::memory_order_relaxed);
+            return false;
+        }
         m_entries[n] = e;
         m_nCount.store(n + 1, std::memory_order_release);
         return true;
     }
     int Count() const { return m_nCount.load(std::memory_order_acquire); }
+    // A heading was refused since the last reset: the list is not the whole book's.
+    bool Overflowed() const { return m_bOverflowed.load(std::memory_order_relaxed); }
     // i must lie below Count().
     const HeadingEntry& Get(int i) const { return m_entries[i]; }
 
 private:
     std::array<HeadingEntry, kSize> m_entries{};
     std::atomic<int> m_nCount{0};
+    std::atomic<bool> m_bOverflowed{false};
 };

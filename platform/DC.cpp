@@ -152,6 +152,10 @@ CFont* CDC::SelectObject(CFont* pFont) {
     return Replace(m_pState->pFont, pFont);
 }
 
+CFont* CDC::GetSelectedFont() const {
+    return m_pState->pFont;
+}
+
 CPen* CDC::SelectObject(CPen* pPen) {
     return Replace(m_pState->pPen, pPen);
 }

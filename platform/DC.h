@@ -88,6 +88,7 @@ public:
     CPen* SelectObject(CPen* pPen);
     CBrush* SelectObject(CBrush* pBrush);
     CBitmap* GetSelectedBitmap() const { return m_pBitmap; }
+    CFont* GetSelectedFont() const;
 
     int SetBkMode(int nMode);            // returns the previous mode
     COLORREF SetTextColor(COLORREF cr);  // returns the previous colour

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -54,19 +55,17 @@ inline bool IsPlain(char16_t ch, bool bHideAnnotations) {
 
 // Rich typesetting: a letter or digit, half- or full-width (may form a 縦中横 group).
 inline bool IsLetterOrDigit(int ch) {
-    return (ch >= u'0' && ch <= u'9') || (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z') ||
-           (ch >= u'０' && ch <= u'９') || (ch >= u'Ａ' && ch <= u'Ｚ') ||
-           (ch >= u'ａ' && ch <= u'ｚ');
+    // The full-width forms lie 0xFEE0 above the ASCII ones; | 0x20 folds the case.
+    const int a = ch >= u'０' ? ch - 0xFEE0 : ch < 0x80 ? ch : -1;
+    return static_cast<unsigned>(a - '0') < 10 || static_cast<unsigned>((a | 0x20) - 'a') < 26;
 }
 
 inline constexpr char16_t kDoubleMark = u'″';  // the voicing of ／″＼
 
-// Rich typesetting's plain characters: also not ［ (always looked at), ″, nor anything
-// that may be a letter or digit (all of ASCII and the full-width forms block from
-// ０ to ｚ, a superset that costs nothing but a slower pass).
+// Rich typesetting's plain characters: also not ［ (always looked at) nor ″ (of ／″＼).
+// Letters and digits are plain here: the source's rich skip leaves those that may
+// begin a 縦中横 group to the walk by looking back from where it stops.
 inline bool IsPlainRich(char16_t ch) {
-    if (static_cast<char16_t>(ch - 0x3040) < 0xFF00 - 0x3040) return true;  // kana, kanji
-    if (ch < 0x80 || static_cast<char16_t>(ch - u'０') <= u'ｚ' - u'０') return false;
     return ch != kDoubleMark && IsPlain(ch, true);
 }
 
@@ -288,20 +287,66 @@ private:
         } else if (m_bRuby) {
             m_src.SkipPlain(INT32_MAX, bHide);
         } else if ((!ColumnEmpty(k) || c == 0) && k < m_grid.nChars - 1) {
-            int32_t n;
             if constexpr (kRich)
-                n = m_src.SkipPlainRich(m_grid.nChars - 1 - k);
+                SkipRichRun(k);
             else
-                n = m_src.SkipPlain(m_grid.nChars - 1 - k, bHide);
-            k += n;
-            if constexpr (kRich) {
-                if (n > 0) {
+                k += m_src.SkipPlain(m_grid.nChars - 1 - k, bHide);
+        }
+    }
+
+    // Rich: the plain run, and with it the annotations inside the column that take no
+    // cell and change nothing the page's end depends on (返り点, marks, reading notes,
+    // gaiji and 縦中横 annotations not closing a group); one shown as text gives its ［
+    // a cell. Headings (reported to the sink) and the forms that act on the walk are
+    // left to the rules.
+    [[gnu::always_inline]] void SkipRichRun(int& k) {
+        const int N = m_grid.nChars;
+        for (;;) {
+            if (const int32_t n = m_src.SkipPlainRich(N - 1 - k); n > 0) {
+                k += n;
+                TakeCell();
+                m_rich.bLineBegun = true;
+                NotePlaced(m_src.Position() - n, n);
+            }
+            if (k >= N - 1 || !m_src.NextIs(kAnnotationOpen)) return;
+            if (const int n = KaeritenLength(); n > 0) {  // the commonest, told at a glance
+                m_src.Skip(n);
+                continue;
+            }
+            using richforms::Form;
+            switch (const richforms::Annotation a = ClassifyAt(0); a.form) {
+                case Form::Kaeriten:
+                case Form::Emphasis:
+                case Form::ReadingNote:
+                case Form::Tatechuyoko:
+                case Form::Gaiji:
+                    m_src.Skip(a.nLength);
+                    break;
+                case Form::Unknown:
+                    if (m_grid.bHideAnnotations) return;  // opens a hidden annotation
+                    m_src.Skip(1);
+                    ++k;
                     TakeCell();
                     m_rich.bLineBegun = true;
-                    NotePlaced(m_src.Position() - n, n);
-                }
+                    NotePlaced(m_src.Position() - 1, 1);
+                    break;
+                default:
+                    return;
             }
         }
+    }
+
+    // Rich: the length of the ［＃…］ of 1 to 3 返り点 at Peek(0), as ClassifyAt would
+    // have it, without copying it out; 0 when it is not one.
+    int KaeritenLength() const {
+        if (m_src.Peek(1) != u'＃' || m_src.Peek(-1) == u'※') return 0;
+        for (int i = 2; i <= 5; ++i) {
+            const int ch = m_src.Peek(i);
+            if (ch == kAnnotationClose) return i > 2 ? i + 1 : 0;
+            if (i == 5 || ch < 0 || !richforms::detail::IsKaeritenChar(static_cast<char16_t>(ch)))
+                return 0;
+        }
+        return 0;
     }
 
     // No cell of the column is taken yet. The plain walk's columns start at row 0 and
@@ -594,27 +639,34 @@ private:
     richforms::Annotation ClassifyAt(int32_t i) const {
         const int32_t nAt = m_src.Position() + i;
         if (nAt == m_x.nClassifiedAt) return m_x.classified;
-        const auto peek = [this, i](int j) { return m_src.Peek(i + j); };
-        m_x.classified = richforms::Classify(peek, m_src.Peek(i - 1) == u'※');
+        const bool bAfterKome = m_src.Peek(i - 1) == u'※';
+        if constexpr (requires { m_src.Span(i); }) {
+            // Read in place where the text is one buffer.
+            const auto [p, nAfter] = m_src.Span(i);
+            m_x.classified = richforms::ClassifyBuffer(p, nAfter, bAfterKome);
+        } else {
+            const auto peek = [this, i](int j) { return m_src.Peek(i + j); };
+            m_x.classified = richforms::Classify(peek, bAfterKome);
+        }
         m_x.nClassifiedAt = nAt;
         return m_x.classified;
     }
 
     // Rich: the text offsets of the characters this page placed or hung, as runs, the
     // last kRuns of them.
-    static constexpr int kRuns = 16;
+    static constexpr int kRuns = 16;  // a power of two
     struct PlacedRun {
         int32_t nStart = 0, nLength = 0;
     };
     void NotePlaced(int32_t nStart, int32_t nLength) {
         if (m_x.nRuns > 0) {
-            PlacedRun& last = m_x.runs[(m_x.nRuns - 1) % kRuns];
+            PlacedRun& last = m_x.runs[(m_x.nRuns - 1) & (kRuns - 1)];
             if (last.nStart + last.nLength == nStart) {
                 last.nLength += nLength;
                 return;
             }
         }
-        m_x.runs[m_x.nRuns++ % kRuns] = {nStart, nLength};
+        m_x.runs[m_x.nRuns++ & (kRuns - 1)] = {nStart, nLength};
     }
 
     // Rich: the quoted text of the heading whose ［ was just read is what this page
@@ -863,16 +915,35 @@ public:
             ++m_p;
         return static_cast<int32_t>(m_p - pStart);
     }
-    // The same for rich typesetting's plain characters (cellrules::IsPlainRich).
-    int32_t SkipPlainRich(int32_t nMax) {
+    // The same for rich typesetting's plain characters (cellrules::IsPlainRich), but
+    // that letters or digits right before where the run stops are given back when a ［
+    // comes within the three code units after: a 縦中横 group is at most three of them
+    // directly before its annotation, so only those may begin one.
+    [[gnu::always_inline]] int32_t SkipPlainRich(int32_t nMax) {
         const char16_t* const pStart = m_p;
         const char16_t* const pLimit = m_pEnd - m_p > nMax ? m_p + nMax : m_pEnd;
 #if defined(__SSE2__)
         m_p = SkipPlainBlocks<true>(m_p, pLimit, m_pEnd, true);
+        // The blocks stop at what is not plain, or at the limit, but near the text end.
+        if (m_pEnd - m_p < 8)
 #endif
-        while (m_p != pLimit && cellrules::IsPlainRich(*m_p))
-            ++m_p;
+            while (m_p != pLimit && cellrules::IsPlainRich(*m_p))
+                ++m_p;
+        if (m_p != pStart && cellrules::IsLetterOrDigit(m_p[-1]) && BracketWithin(3)) {
+            const char16_t* const pFloor = m_p - pStart > 3 ? m_p - 3 : pStart;
+            while (m_p != pFloor && cellrules::IsLetterOrDigit(m_p[-1]))
+                --m_p;
+        }
         return static_cast<int32_t>(m_p - pStart);
+    }
+    // The text from Position() + i on (i no more than the code units left) and how many
+    // code units that is.
+    std::pair<const char16_t*, int64_t> Span(int32_t i) const {
+        return {m_p + i, m_pEnd - m_p - i};
+    }
+    // Passes over n code units (no more than are left).
+    void Skip(int32_t n) {
+        m_p = m_pEnd - m_p > n ? m_p + n : m_pEnd;
     }
 
 private:
@@ -900,19 +971,10 @@ private:
             m = _mm_or_si128(m, _mm_cmpeq_epi16(v, marker));
             m = _mm_or_si128(m, _mm_cmpeq_epi16(v, aopen));
             m = _mm_or_si128(m, _mm_cmpeq_epi16(v, aclose));
-            if constexpr (kRich) {
-                // ″, ASCII (v <= 0x7F) and ０..ｚ ((v - ０) <= ｚ - ０), unsigned.
-                const __m128i zero = _mm_setzero_si128();
+            if constexpr (kRich)
                 m = _mm_or_si128(
                     m,
                     _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(cellrules::kDoubleMark))));
-                m = _mm_or_si128(m, _mm_cmpeq_epi16(_mm_subs_epu16(v, _mm_set1_epi16(0x7F)), zero));
-                const __m128i t = _mm_sub_epi16(v, _mm_set1_epi16(static_cast<short>(u'０')));
-                m = _mm_or_si128(
-                    m, _mm_cmpeq_epi16(
-                           _mm_subs_epu16(t, _mm_set1_epi16(static_cast<short>(u'ｚ' - u'０'))),
-                           zero));
-            }
             if (const int mask = _mm_movemask_epi8(m)) {
                 p += __builtin_ctz(static_cast<unsigned>(mask)) / 2;
                 return p < pLimit ? p : pLimit;
@@ -922,6 +984,13 @@ private:
         return p < pLimit ? p : pLimit;
     }
 #endif
+
+    // A ［ among the next n + 1 code units.
+    bool BracketWithin(int n) const {
+        for (int i = 0; i <= n && m_pEnd - m_p > i; ++i)
+            if (m_p[i] == cellrules::kAnnotationOpen) return true;
+        return false;
+    }
 
     const char16_t* m_p;
     const char16_t* m_pBegin;

@@ -99,7 +99,26 @@ inline int TakeHeadingLevel(u16string_view& s) {
 }
 
 inline bool IsKaeritenChar(char16_t ch) {
-    return u16string_view(u"レ一二三四上中下甲乙丙丁天地人").find(ch) != npos;
+    switch (ch) {
+        case u'レ':
+        case u'一':
+        case u'二':
+        case u'三':
+        case u'四':
+        case u'上':
+        case u'中':
+        case u'下':
+        case u'甲':
+        case u'乙':
+        case u'丙':
+        case u'丁':
+        case u'天':
+        case u'地':
+        case u'人':
+            return true;
+        default:
+            return false;
+    }
 }
 
 // Plain digits only, within [lo, hi]; -1 otherwise.
@@ -317,15 +336,47 @@ Annotation Classify(const Peek& peek, bool bAfterKome) {
     if (peek(1) != u'＃') return a;  // every form starts so: most brackets end here
     char16_t text[kReach];
     int n = 0;
+    // Emphasis, the commonest of the longer forms, is any bracket (not after ※) whose
+    // text holds 傍点: told while the text is read.
+    bool bEmphasis = false;
     for (int i = 1; i <= kReach; ++i) {
         const int ch = peek(i);
         if (ch < 0 || ch == u'\r' || ch == u'\n') return a;
+        bEmphasis |= ch == u'点' && n > 0 && text[n - 1] == u'傍';
         if (ch == u'］') {
+            if (bEmphasis && !bAfterKome) {
+                a.form = Form::Emphasis;
+                a.nLength = i + 1;
+                return a;
+            }
             detail::ClassifyText(std::u16string_view(text, static_cast<size_t>(n)), bAfterKome, a);
             if (a.IsKnown()) a.nLength = i + 1;
             return a;
         }
         text[n++] = static_cast<char16_t>(ch);
+    }
+    return a;
+}
+
+// The same for a ［ at p[0] with the text contiguous: nAfter code units from p on.
+inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterKome) {
+    Annotation a;
+    if (nAfter < 2 || p[1] != u'＃') return a;
+    const int nLast = nAfter - 1 < kReach ? static_cast<int>(nAfter - 1) : kReach;
+    bool bEmphasis = false;  // 傍点 in the text (p[0] is the ［)
+    for (int i = 1; i <= nLast; ++i) {
+        const char16_t ch = p[i];
+        if (ch == u'\r' || ch == u'\n') return a;
+        bEmphasis |= ch == u'点' && p[i - 1] == u'傍';
+        if (ch != u'］') continue;
+        const std::u16string_view text(p + 1, static_cast<size_t>(i - 1));
+        if (bEmphasis && !bAfterKome) {
+            a.form = Form::Emphasis;
+        } else {
+            detail::ClassifyText(text, bAfterKome, a);
+        }
+        if (a.IsKnown()) a.nLength = i + 1;
+        return a;
     }
     return a;
 }

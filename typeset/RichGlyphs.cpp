@@ -87,23 +87,31 @@ bool CTypesetter::DrawGaiji(CDC& dc, int c, int k, const char32_t* pCodePoints, 
         DrawBodyGlyph(dc, c, k, static_cast<char16_t>(ch));
         return true;
     }
-    std::u16string text;
-    for (int i = 0; i < nCount; ++i) {
-        const char32_t cp = pCodePoints[i];
+    const auto utf16 = [](char32_t cp) {
+        std::u16string s;
         if (cp >= 0x10000) {
-            text += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            text += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+            s += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            s += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
         } else {
-            text += static_cast<char16_t>(cp);
+            s += static_cast<char16_t>(cp);
         }
-    }
-    // Upright in the glyph box, the second code point at the pen origin of the first
-    // (a combining mark advances by nothing).
+        return s;
+    };
+    // Upright in the glyph box, centred by the first code point's advance; the second
+    // from the same pen origin. A combining mark is drawn over its base so whatever
+    // advance the font gives it (drawn as one run, a spacing mark would go to the
+    // right of the cell).
     CFont* pOld = dc.SelectObject(pFont);
     const int nOldMode = dc.SetBkMode(TRANSPARENT);
     const COLORREF crOld = dc.SetTextColor(RGB(0, 0, 0));
-    const int x = ColumnLeft(c), y = k * m_sizeBody.cy + 3;
-    dc.DrawText(text, {x, y, x + m_sizeBody.cx, y + m_sizeBody.cy}, DT_CENTER);
+    const std::u16string first = utf16(ch);
+    CSize advance;
+    dc.GetTextExtentExPointW(first, &advance);
+    const int xCell = ColumnLeft(c), y = k * m_sizeBody.cy + 3;
+    const CRect rcCell{xCell, y, xCell + m_sizeBody.cx, y + m_sizeBody.cy};
+    const int x = xCell + (m_sizeBody.cx - advance.cx) / 2;
+    dc.ExtTextOutW(x, y, 0, &rcCell, first);
+    if (nCount > 1) dc.ExtTextOutW(x, y, 0, &rcCell, utf16(pCodePoints[1]));
     dc.SetTextColor(crOld);
     dc.SetBkMode(nOldMode);
     dc.SelectObject(pOld);

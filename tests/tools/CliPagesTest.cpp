@@ -95,6 +95,28 @@ TEST(CliPagesTest, RichCheckListsAStateMismatch) {
     EXPECT_EQ(r.strOut.rfind("page 1 expected 7 got 8\n", 0), 0u) << r.strOut;
 }
 
+// The heading list holds 1,000: past that pages --rich says the list is cut short
+// rather than dropping the rest silently.
+TEST(CliPagesTest, RichPagesNotesHeadingsBeyondTheList) {
+    CTempHome home;
+    for (int n : {1000, 1001}) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "序［＃「序」は中見出し］\r\n";
+        WriteBytes(home.File("h.txt"), Sjis(text));
+        const RunResult r =
+            RunCli("pages " + Quote(home.File("h.txt")) + " --columns 29 --rows 33 --rich");
+        ASSERT_EQ(r.nStatus, 0) << r.strErr;
+        size_t nListed = 0;
+        for (size_t pos = r.strOut.find("\nheading "); pos != std::string::npos;
+             pos = r.strOut.find("\nheading ", pos + 1))
+            ++nListed;
+        EXPECT_EQ(nListed, 1000u) << n;
+        EXPECT_EQ(r.strErr.find("note: more than 1000 headings") != std::string::npos, n > 1000)
+            << n << ": " << r.strErr;
+    }
+}
+
 // The reason comes first (the error report), then the command names the book.
 TEST(CliPagesTest, CommandsExitWithOneWhenNoThreadCanStart) {
     CTempHome home;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Bitmap.h"
+#include "platform/Codec.h"
 #include "platform/Png.h"
 #include "platform/Profile.h"
 #include "tests/platform/GoldenImage.h"
@@ -216,6 +217,72 @@ TEST(CliRenderTest, RichPageOfARealBookLooksAsReviewed) {
     CBitmap page;
     ASSERT_TRUE(ReadPng(home.File("jo.png"), &page));
     ExpectMatchesGolden(page, "rich/nakaya_yuki_jo", 400);
+}
+
+}  // namespace
+
+namespace {
+
+// Each kind of rich typesetting in a small crafted book, its first page (and for the
+// break the next) rendered at the defaults. Reviewed when checked in;
+// TATEBON_UPDATE_GOLDEN=1 rewrites them.
+TEST(CliRenderTest, RichKindsInCraftedBooksLookAsReviewed) {
+    struct Book {
+        const char* szName;
+        const char16_t* szText;
+        int nPages;
+    };
+    const Book books[] = {
+        {"indent",
+         u"［＃ここから２字下げ、折り返して４字下げ］\r\n"
+         u"二字下げて始まり、折り返した行は四字下げになる段落。長い行が次の列に続くと、その列は"
+         u"四字目から始まる。\r\n"
+         u"［＃ここで字下げ終わり］\r\n［＃５字下げ］五字下げの一行\r\n　字下げの終わった段落。\r"
+         u"\n",
+         1},
+        {"bottom",
+         u"　本文の一行。\r\n［＃地付き］地付きの行\r\n［＃地から３字上げ］地から三字上げの行\r\n"
+         u"［＃ここから地から１字上げ］\r\n一字上げの一行目\r\n二行目\r\n［＃ここで字上げ終わり］\r"
+         u"\n"
+         u"　元に戻った段落。［＃地付き］（大正九年）\r\n",
+         1},
+        {"break",
+         u"　改ページの前の段落。\r\n［＃改ページ］\r\n［＃改ページ］\r\n　次のページの段落。\r\n",
+         2},
+        {"tatechuyoko",
+         u"　昭和20［＃「20」は縦中横］年、1920［＃「20」は縦中横］年、"
+         u"ABC［＃「ABC」は縦中横］と１２［＃「１２」は縦中横］。\r\n",
+         1},
+        {"kunojiten", u"　いよいよ／＼、だん／″＼と、しみ／″＼思う。\r\n", 1},
+        {"gaiji",
+         u"　※［＃「木＋越」、第3水準1-85-60］と※［＃白ゴマ、1-3-29］と"
+         u"※［＃「か」に半濁点、1-4-87］と※［＃「土へん＋奇」、U+57FC］、"
+         u"写像の無い※［＃「X」、第3水準1-4-92］。\r\n",
+         1},
+        {"heading",
+         u"［＃３字下げ］序［＃「序」は大見出し］\r\n　本文の段落。\r\n"
+         u"［＃ここから中見出し］\r\n第一章　雪\r\n［＃ここで中見出し終わり］\r\n　次の段落。\r\n",
+         1},
+        {"kaeriten", u"　学［＃一レ］而時習［＃二］之［＃一］、不［＃二］亦説［＃一］乎。\r\n", 1},
+    };
+    CTempHome home;
+    for (const Book& b : books) {
+        const std::string book = home.File(std::string(b.szName) + ".txt");
+        WriteBytes(book, EncodeCp932(b.szText));
+        RunResult r =
+            RunCli("render " + Quote(book) + " --rich --pages 0-" + std::to_string(b.nPages - 1) +
+                   " --out " + Quote(home.File(std::string(b.szName) + "-%d.png")));
+        ASSERT_EQ(r.nStatus, 0) << b.szName << ": " << r.strErr;
+        for (int p = 0; p < b.nPages; ++p) {
+            CBitmap page;
+            ASSERT_TRUE(ReadPng(home.File(std::string(b.szName) + "-" + std::to_string(p) + ".png"),
+                                &page));
+            ExpectMatchesGolden(page,
+                                "rich/" + std::string(b.szName) +
+                                    (b.nPages > 1 ? "-" + std::to_string(p) : std::string()),
+                                100);
+        }
+    }
 }
 
 }  // namespace

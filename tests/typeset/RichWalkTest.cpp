@@ -88,6 +88,15 @@ TEST(RichFormsTest, KnowsTheFormsAndTheirAmounts) {
     for (const Case& c : cases) {
         const richforms::Annotation a = ClassifyText(c.szText);
         const std::string name = Utf16ToUtf8(c.szText);
+        // Read in place from a buffer, the same answer.
+        const std::u16string t(c.szText);
+        const richforms::Annotation b =
+            richforms::ClassifyBuffer(t.data(), static_cast<int64_t>(t.size()), false);
+        EXPECT_EQ(b.form, a.form) << name;
+        EXPECT_EQ(b.nLength, a.nLength) << name;
+        EXPECT_EQ(b.n, a.n) << name;
+        EXPECT_EQ(b.m, a.m) << name;
+        EXPECT_EQ(b.nLevel, a.nLevel) << name;
         EXPECT_EQ(a.form, c.form) << name;
         if (a.form == Form::Unknown) {
             EXPECT_EQ(a.nLength, 0) << name;
@@ -104,6 +113,9 @@ TEST(RichFormsTest, KnowsTheFormsAndTheirAmounts) {
 TEST(RichFormsTest, EmphasisIsWhatDrawingTakesForIt) {
     EXPECT_EQ(ClassifyText(u"［＃傍点］").form, Form::Emphasis);
     EXPECT_EQ(ClassifyText(u"［傍点］").form, Form::Unknown);
+    // After ※ only a gaiji is recognised, whatever the text holds.
+    EXPECT_EQ(ClassifyText(u"［＃「字」に傍点］", true).form, Form::Unknown);
+    EXPECT_EQ(ClassifyText(u"［＃傍点、U+5B57］", true).form, Form::Gaiji);
 }
 
 TEST(RichFormsTest, QuoteFormsGiveTheQuotedTextFromTheFirstToTheLastBracket) {
@@ -157,6 +169,12 @@ TEST(RichFormsTest, ReachIs255CodeUnits) {
     const std::u16string out = u"［＃「" + std::u16string(249, u'あ') + u"」に傍点］";
     EXPECT_EQ(ClassifyText(in).nLength, 256);
     EXPECT_FALSE(ClassifyText(out).IsKnown());
+    EXPECT_EQ(richforms::ClassifyBuffer(in.data(), static_cast<int64_t>(in.size()), false).nLength,
+              256);
+    EXPECT_FALSE(
+        richforms::ClassifyBuffer(out.data(), static_cast<int64_t>(out.size()), false).IsKnown());
+    // The text ending before the ］ is out of reach too.
+    EXPECT_FALSE(richforms::ClassifyBuffer(in.data(), 255, false).IsKnown());
 }
 
 // Counts what a walk places and reports.

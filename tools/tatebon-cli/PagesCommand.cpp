@@ -74,6 +74,9 @@ int RunPages(const PagesOptions& o) {
         std::cout << "heading " << h.nPage << " " << h.nLevel << " "
                   << Utf16ToUtf8(HeadingDisplayText(text.substr(h.nOffset, h.nLength))) << "\n";
     }
+    if (o.bRich && doc.Headings().Overflowed())
+        std::cerr << "note: more than " << HeadingTable::kSize
+                  << " headings; only the first are listed\n";
     return 0;
 }
 
