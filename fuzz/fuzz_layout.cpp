@@ -14,6 +14,7 @@
 // without end (and each new size re-rasterised every glyph), which slowed the target
 // down more than anything else.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,13 +92,14 @@ CTatebonDoc& Doc() {
     static CTatebonDoc* pDoc = new CTatebonDoc;
     return *pDoc;
 }
-// The page surface, kept from one input to the next while its size stays: exactly the
-// text area, so that a write outside it is still one outside the allocation.
+// The page surfaces, one for each text area size met (the size sets above allow eight),
+// kept from one input to the next: each exactly its text area, so that a write outside
+// it is still one outside its allocation.
 CDibSurface& PageSurface(const CRect& rcText) {
-    static CDibSurface* pPage = new CDibSurface;
-    if (pPage->GetWidth() != rcText.Width() || pPage->GetHeight() != rcText.Height()) {
-        delete pPage;
-        pPage = new CDibSurface;
+    static auto* pPages = new std::map<std::pair<int, int>, std::unique_ptr<CDibSurface>>;
+    auto& pPage = (*pPages)[{rcText.Width(), rcText.Height()}];
+    if (!pPage) {
+        pPage = std::make_unique<CDibSurface>();
         FUZZ_CHECK(pPage->Create(rcText.Width(), rcText.Height()), "a page surface");
         pPage->CreateDC();
     }
