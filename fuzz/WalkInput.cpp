@@ -15,6 +15,7 @@ WalkInput ReadWalkInput(CByteReader& in) {
     const uint8_t flags = in.Byte();
     w.grid.bKeepLastLine = flags & 1;
     w.grid.bHideAnnotations = flags & 2;
+    w.grid.bRich = flags & 8;
     const uint8_t* p = in.Rest();
     const size_t n = in.RestSize();
     if (flags & 4) {
@@ -27,9 +28,9 @@ WalkInput ReadWalkInput(CByteReader& in) {
     return w;
 }
 
-void PaginateExactly(const std::u16string& text, const WalkGrid& grid, std::vector<int32_t>& starts,
-                     int nMaxPages) {
-    starts.assign(1, 0);
+void PaginateExactly(const std::u16string& text, const WalkGrid& grid,
+                     std::vector<PageStart>& starts, int nMaxPages) {
+    starts.assign(1, PageStart{0, 0});
     if (!grid.Advances()) return;
     // A buffer of exactly the text, with no terminator after it.
     const auto pBuffer = std::make_unique<char16_t[]>(text.size());
@@ -40,14 +41,15 @@ void PaginateExactly(const std::u16string& text, const WalkGrid& grid, std::vect
     while (!src.AtEnd() && nPage + 1 < nMaxPages) {
         CPaginationOrderSink sink;
         const int32_t nStart = src.Position();
-        WalkPage(src, sink, grid);
+        WalkPage(src, sink, grid, starts.back().nState);
         FUZZ_CHECK(src.Position() <= nLength, "pagination stays inside the text");
         if (sink.nNextStart >= 0) {
             FUZZ_CHECK(sink.nNextStart > nStart, "every page advances");
             FUZZ_CHECK(sink.nNextStart <= nLength, "a page starts inside the text");
             FUZZ_CHECK(sink.nNextStart == src.Position(),
                        "the next page starts where the walk stopped");
-            starts.push_back(sink.nNextStart);
+            FUZZ_CHECK(grid.bRich || sink.nNextState == 0, "only rich typesetting carries a state");
+            starts.push_back(PageStart{sink.nNextStart, sink.nNextState});
         } else {
             FUZZ_CHECK(src.AtEnd(), "only a page at the end of the text has no end");
         }

@@ -6,9 +6,15 @@
 //
 // Input: a settings block (ReadSettings), a byte whose bit 0 asks for the second
 // round, the second round's settings block, then the walk input of fuzz/WalkInput.h
-// (its grid bytes give keep-last-line and hide-annotations; C and N come from the
-// fonts and the text area).
+// (its grid bytes give keep-last-line, hide-annotations and rich typesetting; C and N
+// come from the fonts and the text area).
+//
+// Sizes and zooms come from small sets that keep the ends of the profile's ranges: the
+// process-wide glyph cache holds every size ever used, so free sizes made it grow
+// without end (and each new size re-rasterised every glyph), which slowed the target
+// down more than anything else.
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,9 +41,11 @@ struct LayoutSettings {
 
 LayoutSettings ReadSettings(fuzzing::CByteReader& in) {
     LayoutSettings s;
-    s.nBody = in.Range(60, 300);
-    s.nRuby = in.Range(60, 300);
-    s.nZoom = in.Range(15, 40);
+    static constexpr int kSizes[] = {60, 75, 100, 130, 180, 240, 300};
+    static constexpr int kZooms[] = {15, 22, 30, 40};
+    s.nBody = kSizes[in.Byte() % std::size(kSizes)];
+    s.nRuby = kSizes[in.Byte() % std::size(kSizes)];
+    s.nZoom = kZooms[in.Byte() % std::size(kZooms)];
     const uint8_t flags = in.Byte();
     s.ts.bShowRuby = !(flags & 1);
     s.ts.bLargeRuby = flags & 2;
@@ -84,6 +92,19 @@ CTatebonDoc& Doc() {
     static CTatebonDoc* pDoc = new CTatebonDoc;
     return *pDoc;
 }
+// The page surfaces, one for each text area size met (the size sets above allow eight),
+// kept from one input to the next: each exactly its text area, so that a write outside
+// it is still one outside its allocation.
+CDibSurface& PageSurface(const CRect& rcText) {
+    static auto* pPages = new std::map<std::pair<int, int>, std::unique_ptr<CDibSurface>>;
+    auto& pPage = (*pPages)[{rcText.Width(), rcText.Height()}];
+    if (!pPage) {
+        pPage = std::make_unique<CDibSurface>();
+        FUZZ_CHECK(pPage->Create(rcText.Width(), rcText.Height()), "a page surface");
+        pPage->CreateDC();
+    }
+    return *pPage;
+}
 CPaginator& Paginator() {
     static CPaginator* pPaginator = new CPaginator;
     return *pPaginator;
@@ -100,13 +121,11 @@ void LayOutAll(CTypesetter& ts, const LayoutSettings& s) {
     FUZZ_CHECK(StartPagination(Paginator(), doc, grid), "pagination starts");
     FUZZ_CHECK(WaitForPagination(Paginator()), "pagination finishes");
     const int nLast = doc.GetLastPage();
-    std::vector<int32_t> starts;
+    std::vector<PageStart> starts;
     for (int p = 0; p <= nLast + 1 && p < PageStartTable::kSize; ++p)
-        starts.push_back(doc.PageStarts().Get(p));
+        starts.push_back(doc.PageStarts().GetStart(p));
 
-    CDibSurface page;
-    FUZZ_CHECK(page.Create(rcText.Width(), rcText.Height()), "a page surface");
-    page.CreateDC();
+    CDibSurface& page = PageSurface(rcText);
     std::vector<std::u16string> notes;
     std::atomic<int> nProgress{0};
     for (int p = 0; p <= nLast && p + 1 < static_cast<int>(starts.size()); ++p) {
@@ -114,8 +133,9 @@ void LayOutAll(CTypesetter& ts, const LayoutSettings& s) {
         ts.LayoutPage(*page.GetDC(), doc, p, notes, false, &nProgress);
         CheckRubyCache(ts);
         FUZZ_CHECK(notes.size() <= CTypesetter::kNoteLimit, "at most ten notes a page");
-        if (grid.HoldsText() && grid.Advances() && starts[p + 1] >= 0)
-            FUZZ_CHECK(doc.PageStarts().Get(p + 1) == starts[p + 1],
+        // With rich typesetting the start is the walk state too.
+        if (grid.HoldsText() && grid.Advances() && starts[p + 1].nOffset >= 0)
+            FUZZ_CHECK(doc.PageStarts().GetStart(p + 1) == starts[p + 1],
                        "layout records the paginator's next page start");
     }
 }
@@ -138,12 +158,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LayoutSettings a = first;
     a.ts.bKeepLastLine = w.grid.bKeepLastLine;
     a.ts.bHideAnnotations = w.grid.bHideAnnotations;
+    a.ts.bRich = w.grid.bRich;
     CTypesetter ts;
     LayOutAll(ts, a);
     if (bTwice) {
         LayoutSettings b = second;
         b.ts.bKeepLastLine = !w.grid.bKeepLastLine;
         b.ts.bHideAnnotations = w.grid.bHideAnnotations;
+        b.ts.bRich = w.grid.bRich;
         LayOutAll(ts, b);
     }
     return 0;

@@ -1,6 +1,6 @@
 // fuzz/fuzz_session.cpp: any bytes as a `tatebon-cli session` script on the sample
-// book (a script that begins with "#" runs with the page-turn wipe, the others
-// without). The run ends with status 0, 1 or 2, never a crash or a hang; status 2 comes
+// book (a script that begins with "# with the wipe" runs with the page-turn wipe, the
+// others without). The run ends with status 0, 1 or 2, never a crash or a hang; status 2 comes
 // with "session: line N:" for the first line that cannot run, and only then.
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "fuzz/FuzzSupport.h"
@@ -18,6 +19,12 @@
 namespace {
 
 std::string g_strBookBytes;
+
+// Upright pages (no rotation of each rendered page) in a large font (few glyphs to a
+// page): what a run costs is rendering, and the exit status does not depend on either.
+constexpr const char* kProfile = "[VIEW]\nROTATION=0\n[FONT]\nBODY=240\n";
+constexpr const char* kProfileNoWipe =
+    "[VIEW]\nROTATION=0\n[FONT]\nBODY=240\n[PAGE]\nNO_ACTION=1\n";
 
 // The first line that must stop the run (1-based), as the script's reader sees it:
 // one that does not parse, or a tap outside the 480 x 640 window; 0 for none.
@@ -71,10 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A book the run moved or changed is put back.
     fuzzing::WriteFileOrDie(fuzzing::Folder() + "/book.txt", g_strBookBytes);
     // The page-turn wipe draws line by line and would take most of every run: only a
-    // script that begins with "#" turns pages with it.
-    const bool bWipe = size > 0 && data[0] == '#';
+    // script that begins with this comment turns pages with it (a bare "#" was too
+    // common among mutated scripts, which are often comments).
+    static constexpr std::string_view kWipeMark = "# with the wipe";
+    const bool bWipe = strScript.starts_with(kWipeMark);
     fuzzing::WriteFileOrDie(fuzzing::Folder() + "/.config/Rinza/Tatebon.ini",
-                            bWipe ? "" : "[PAGE]\nNO_ACTION=1\n");
+                            bWipe ? kProfile : kProfileNoWipe);
 
     std::string strErr;
     const int nStatus = RunCaught(strScript, strErr);
