@@ -237,7 +237,7 @@ TEST_P(FinishedReadingFailureTest, ChangesNothingAndSaysWhyOnStderr) {
     EXPECT_EQ(strErr, "tatebon: " + strShown + ": " + c.szReason + "\n");
     EXPECT_EQ(CountPrefix("TimedMessage"), 0);
     EXPECT_EQ(m_pHost->Record().size(), 1u);  // the question alone
-    std::error_code ec;  // a name too long throws without it
+    std::error_code ec;                       // a name too long throws without it
     EXPECT_EQ(std::filesystem::exists(m_strPath, ec), c.fault != Fault::FileGone);
     if (c.fault != Fault::FileGone) {
         EXPECT_EQ(ReadBytes(m_strPath), bytes);
