@@ -9,11 +9,10 @@
 #include "document/TatebonDoc.h"
 #include "platform/Codec.h"
 #include "platform/Profile.h"
+#include "reader/Resources.h"
 #include "reader/TatebonView.h"
 
 namespace {
-
-enum : unsigned { ID_SAVE_BOOKMARK = 32792, ID_OPEN_BOOKMARK = 32794 };
 
 int32_t PageStartOffset(const CTatebonDoc& doc, int nPage) {
     if (nPage < 0 || nPage >= PageStartTable::kSize) return -1;

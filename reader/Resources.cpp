@@ -110,57 +110,63 @@ std::optional<CKeyStroke> ParseKeyName(std::string_view name) {
 }
 
 CMenu MainMenu() {
-    return {
-        128,
-        {Item::Popup(u"ファイル",
-                     {Cmd(32789, u"題名:"), Cmd(32790, u"著者:"), Sep(), Cmd(ID_FILE_OPEN, u"開く"),
-                      Sep(), Cmd(ID_FILE_MRU_FIRST, u"最新のファイル"), Sep(),
-                      Cmd(ID_APP_EXIT, u"アプリケーションの終了(&X)")}),
-         Item::Popup(u"設定",
-                     {Cmd(32816, u"フルスクリーン（機種限定）"), Cmd(32785, u"行間を広く"),
-                      Cmd(32782, u"ルビを大きく"), Cmd(32786, u"ルビを黒にする"), Sep(),
-                      Cmd(32777, u"文字を大きく"), Cmd(32778, u"文字を標準"),
-                      Cmd(32779, u"文字を小さく"), Sep(), Cmd(32791, u"青空[#]の非表示"),
-                      Cmd(ID_RICH_TYPESETTING, u"青空[#]を組版する"), Cmd(32780, u"ルビ無し"),
-                      Cmd(32781, u"最終行を残す"), Sep(), Cmd(32797, u"ページアクション"),
-                      Cmd(32817, u"アクション抑制"), Cmd(32819, u"表示設定...")}),
-         Item::Popup(u"移動",
-                     {Cmd(ID_NEXT_PAGE, u"次のページ"), Cmd(ID_PREV_PAGE, u"前のページ"), Sep(),
-                      Cmd(ID_NEXT_10, u"10ページ先"), Cmd(ID_PREV_10, u"10ページ前"), Sep(),
-                      Cmd(ID_FIRST_PAGE, u"先頭ページへ"), Cmd(ID_LAST_PAGE, u"最終ページへ"),
-                      Sep(), Cmd(ID_HEADINGS, u"見出し一覧")}),
-         Item::Popup(u"読了", {Cmd(32788, u"読了にする"), Sep(), Cmd(32787, u"現在ファイルを削除"),
-                               Sep(), Cmd(ID_APP_ABOUT, u"Tatebon のバージョン情報...")})}};
+    return {128,
+            {Item::Popup(u"ファイル", {Cmd(ID_BOOK_TITLE, u"題名:"), Cmd(ID_BOOK_AUTHOR, u"著者:"),
+                                       Sep(), Cmd(ID_FILE_OPEN, u"開く"), Sep(),
+                                       Cmd(ID_FILE_MRU_FIRST, u"最新のファイル"), Sep(),
+                                       Cmd(ID_APP_EXIT, u"アプリケーションの終了(&X)")}),
+             Item::Popup(
+                 u"設定",
+                 {Cmd(ID_FULL_SCREEN, u"フルスクリーン（機種限定）"),
+                  Cmd(ID_WIDE_LINE_SPACING, u"行間を広く"), Cmd(ID_LARGE_RUBY, u"ルビを大きく"),
+                  Cmd(ID_BLACK_RUBY, u"ルビを黒にする"), Sep(), Cmd(ID_FONT_LARGE, u"文字を大きく"),
+                  Cmd(ID_FONT_NORMAL, u"文字を標準"), Cmd(ID_FONT_SMALL, u"文字を小さく"), Sep(),
+                  Cmd(ID_HIDE_ANNOTATIONS, u"青空[#]の非表示"),
+                  Cmd(ID_RICH_TYPESETTING, u"青空[#]を組版する"), Cmd(ID_HIDE_RUBY, u"ルビ無し"),
+                  Cmd(ID_KEEP_LAST_LINE, u"最終行を残す"), Sep(),
+                  Cmd(ID_PAGE_ACTION, u"ページアクション"), Cmd(ID_NO_ACTION, u"アクション抑制"),
+                  Cmd(ID_DISPLAY_SETTINGS, u"表示設定...")}),
+             Item::Popup(u"移動",
+                         {Cmd(ID_NEXT_PAGE, u"次のページ"), Cmd(ID_PREV_PAGE, u"前のページ"), Sep(),
+                          Cmd(ID_NEXT_10, u"10ページ先"), Cmd(ID_PREV_10, u"10ページ前"), Sep(),
+                          Cmd(ID_FIRST_PAGE, u"先頭ページへ"), Cmd(ID_LAST_PAGE, u"最終ページへ"),
+                          Sep(), Cmd(ID_HEADINGS, u"見出し一覧")}),
+             Item::Popup(u"読了", {Cmd(ID_FINISHED_READING, u"読了にする"), Sep(),
+                                   Cmd(ID_DELETE_FILE, u"現在ファイルを削除"), Sep(),
+                                   Cmd(ID_APP_ABOUT, u"Tatebon のバージョン情報...")})}};
 }
 
 CMenu PageControlMenu() {
     Item file = Item::Popup(
         u"ファイル", {Cmd(ID_FILE_OPEN, u"開く"), Sep(), Cmd(ID_FILE_MRU_FIRST, u"最新のファイル"),
-                      Sep(), Cmd(32826, u".txtファイルに関連づけ")});
+                      Sep(), Cmd(ID_ASSOCIATE_TXT, u".txtファイルに関連づけ")});
     Item settings = Item::Popup(
-        u"設定", {Cmd(32816, u"フルスクリーン（機種限定）"), Cmd(32785, u"行間を広く"),
-                  Cmd(32782, u"ルビを大きく"), Cmd(32786, u"ルビを黒にする"), Sep(),
-                  Cmd(32820, u"文字をさらに大きく"), Cmd(32777, u"文字を大きく"),
-                  Cmd(32778, u"文字を標準"), Cmd(32779, u"文字を小さく"),
-                  Cmd(32824, u"文字を小さく"), Sep(), Cmd(32791, u"青空[#]の非表示"),
-                  Cmd(ID_RICH_TYPESETTING, u"青空[#]を組版する"), Cmd(32780, u"ルビ無し"),
-                  Cmd(32781, u"最終行を残す"), Sep(), Cmd(32797, u"ページアクション"),
-                  Cmd(32817, u"アクション抑制"), Cmd(32819, u"表示設定...")});
+        u"設定",
+        {Cmd(ID_FULL_SCREEN, u"フルスクリーン（機種限定）"),
+         Cmd(ID_WIDE_LINE_SPACING, u"行間を広く"), Cmd(ID_LARGE_RUBY, u"ルビを大きく"),
+         Cmd(ID_BLACK_RUBY, u"ルビを黒にする"), Sep(), Cmd(ID_FONT_LARGER, u"文字をさらに大きく"),
+         Cmd(ID_FONT_LARGE, u"文字を大きく"), Cmd(ID_FONT_NORMAL, u"文字を標準"),
+         Cmd(ID_FONT_SMALL, u"文字を小さく"), Cmd(ID_FONT_SMALLER, u"文字を小さく"), Sep(),
+         Cmd(ID_HIDE_ANNOTATIONS, u"青空[#]の非表示"),
+         Cmd(ID_RICH_TYPESETTING, u"青空[#]を組版する"), Cmd(ID_HIDE_RUBY, u"ルビ無し"),
+         Cmd(ID_KEEP_LAST_LINE, u"最終行を残す"), Sep(), Cmd(ID_PAGE_ACTION, u"ページアクション"),
+         Cmd(ID_NO_ACTION, u"アクション抑制"), Cmd(ID_DISPLAY_SETTINGS, u"表示設定...")});
     Item move = Item::Popup(
         u"移動", {Cmd(ID_NEXT_PAGE, u"次のページ"), Cmd(ID_PREV_PAGE, u"前のページ"), Sep(),
                   Cmd(ID_NEXT_10, u"10ページ先"), Cmd(ID_PREV_10, u"10ページ前"), Sep(),
                   Cmd(ID_FIRST_PAGE, u"先頭ページへ"), Cmd(ID_LAST_PAGE, u"最終ページへ"), Sep(),
                   Cmd(ID_GOTO_PAGE, u"指定のページへ..."), Sep(), Cmd(ID_HEADINGS, u"見出し一覧")});
-    Item finished =
-        Item::Popup(u"読了", {Cmd(32788, u"読了にする"), Sep(), Cmd(32787, u"現在ファイルを削除"),
-                              Sep(), Cmd(ID_APP_ABOUT, u"Tatebon のバージョン情報...")});
+    Item finished = Item::Popup(u"読了", {Cmd(ID_FINISHED_READING, u"読了にする"), Sep(),
+                                          Cmd(ID_DELETE_FILE, u"現在ファイルを削除"), Sep(),
+                                          Cmd(ID_APP_ABOUT, u"Tatebon のバージョン情報...")});
     Item menu = Item::Popup(
         u"ﾒﾆｭｰ", {std::move(file), std::move(settings), std::move(move), std::move(finished),
-                  Cmd(32823, u"時刻表示"), Sep(), Cmd(ID_APP_EXIT, u"終了(&X)")});
+                  Cmd(ID_SHOW_CLOCK, u"時刻表示"), Sep(), Cmd(ID_APP_EXIT, u"終了(&X)")});
     return {132,
-            {Cmd(32789, u"題名:"), Cmd(32790, u"著者:"), Cmd(ID_CLOSE_MENU, u"ﾒﾆｭｰを閉じる"), Sep(),
-             Cmd(32792, u"栞を挟む"), Cmd(32794, u"栞位置を開く"), Cmd(32798, u"脚注（訳注）"),
-             Sep(), std::move(menu)}};
+            {Cmd(ID_BOOK_TITLE, u"題名:"), Cmd(ID_BOOK_AUTHOR, u"著者:"),
+             Cmd(ID_CLOSE_MENU, u"ﾒﾆｭｰを閉じる"), Sep(), Cmd(ID_SAVE_BOOKMARK, u"栞を挟む"),
+             Cmd(ID_OPEN_BOOKMARK, u"栞位置を開く"), Cmd(ID_SHOW_NOTE_MENU, u"脚注（訳注）"), Sep(),
+             std::move(menu)}};
 }
 
 CMenu F5Menu() {

@@ -69,6 +69,28 @@ enum : unsigned {
     ID_APP_EXIT = 57665,
 };
 
+// The setting commands, the bookmark commands and the display settings.
+enum : unsigned {
+    ID_FONT_LARGE = 32777,
+    ID_FONT_NORMAL = 32778,
+    ID_FONT_SMALL = 32779,
+    ID_HIDE_RUBY = 32780,
+    ID_KEEP_LAST_LINE = 32781,
+    ID_LARGE_RUBY = 32782,
+    ID_WIDE_LINE_SPACING = 32785,
+    ID_BLACK_RUBY = 32786,
+    ID_HIDE_ANNOTATIONS = 32791,
+    ID_SAVE_BOOKMARK = 32792,
+    ID_OPEN_BOOKMARK = 32794,
+    ID_PAGE_ACTION = 32797,
+    ID_FULL_SCREEN = 32816,
+    ID_NO_ACTION = 32817,
+    ID_DISPLAY_SETTINGS = 32819,
+    ID_FONT_LARGER = 32820,
+    ID_SHOW_CLOCK = 32823,
+    ID_FONT_SMALLER = 32824,
+};
+
 // The notes' commands and the book's title and author in the menus.
 enum : unsigned {
     ID_BOOK_TITLE = 32789,

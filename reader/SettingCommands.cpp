@@ -7,30 +7,13 @@
 #include "platform/Codec.h"
 #include "platform/Profile.h"
 #include "platform/ViewHost.h"
+#include "reader/Resources.h"
 #include "reader/TatebonView.h"
 #include "workers/WaitHelper.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-enum : unsigned {
-    ID_FONT_LARGE = 32777,
-    ID_FONT_NORMAL = 32778,
-    ID_FONT_SMALL = 32779,
-    ID_HIDE_RUBY = 32780,
-    ID_KEEP_LAST_LINE = 32781,
-    ID_LARGE_RUBY = 32782,
-    ID_WIDE_LINE_SPACING = 32785,
-    ID_BLACK_RUBY = 32786,
-    ID_HIDE_ANNOTATIONS = 32791,
-    ID_PAGE_ACTION = 32797,
-    ID_FULL_SCREEN = 32816,
-    ID_NO_ACTION = 32817,
-    ID_FONT_LARGER = 32820,
-    ID_SHOW_CLOCK = 32823,
-    ID_FONT_SMALLER = 32824,
-};
 
 constexpr int kStepDefault = 110;  // the steps start from this when nothing is stored
 constexpr int kRubyDefault = 60;
