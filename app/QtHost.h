@@ -82,7 +82,9 @@ public:
     void SetTapHandler(std::function<void(CPoint)> fn) { m_tapHandler = std::move(fn); }
     void SetKeyHandler(std::function<void(const CKeyStroke&)> fn) { m_keyHandler = std::move(fn); }
     // Where posted commands go (the main window's command handler).
-    void SetCommandHandler(std::function<void(unsigned)> fn) { m_commandHandler = std::move(fn); }
+    void SetCommandHandler(std::function<void(unsigned)> fn) override {
+        m_commandHandler = std::move(fn);
+    }
     // Called after each paint (OnDraw and the painted region shown), with the painted
     // device rectangle.
     void SetPaintListener(std::function<void(const CRect&)> fn) { m_paintListener = std::move(fn); }

@@ -35,12 +35,23 @@ public:
     PageStart GetStart(int nPage) const { return m_entries[nPage].load(std::memory_order_relaxed); }
     void Set(int nPage, int32_t nOffset, uint64_t nState = 0) {
         m_entries[nPage].store({nOffset, nState}, std::memory_order_relaxed);
+        int nUsed = m_nUsed.load(std::memory_order_relaxed);
+        while (nUsed <= nPage &&
+               !m_nUsed.compare_exchange_weak(nUsed, nPage + 1, std::memory_order_relaxed)) {
+        }
     }
+    // Only the entries ever set are cleared: the pairs are not lock-free, so each store
+    // goes through the atomics library, and a whole table at every open or new layout
+    // cost more than paginating a short text.
     void Clear() {
-        for (auto& e : m_entries)
-            e.store({-1, 0}, std::memory_order_relaxed);
+        const int nUsed = m_nUsed.load(std::memory_order_relaxed);
+        for (int p = 0; p < nUsed; ++p)
+            m_entries[p].store({-1, 0}, std::memory_order_relaxed);
+        m_nUsed.store(0, std::memory_order_relaxed);
     }
 
 private:
     std::array<std::atomic<PageStart>, kSize> m_entries;
+    // One past the highest entry set since the last clear (kSize before the first).
+    std::atomic<int> m_nUsed{kSize};
 };

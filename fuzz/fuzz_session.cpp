@@ -20,14 +20,19 @@ namespace {
 
 std::string g_strBookBytes;
 
+// A quarter of the device's size each way: every line kind behaves as on the full
+// window, and a run costs a sixth of the time (drawing and surfaces shrink).
+constexpr int kClientW = 120, kClientH = 160;
+const std::string kClient = std::to_string(kClientW) + "x" + std::to_string(kClientH);
+
 // Upright pages (no rotation of each rendered page) in a large font (few glyphs to a
-// page): what a run costs is rendering, and the exit status does not depend on either.
+// page): what a run costs is rendering, and the exit status depends on neither.
 constexpr const char* kProfile = "[VIEW]\nROTATION=0\n[FONT]\nBODY=240\n";
 constexpr const char* kProfileNoWipe =
     "[VIEW]\nROTATION=0\n[FONT]\nBODY=240\n[PAGE]\nNO_ACTION=1\n";
 
 // The first line that must stop the run (1-based), as the script's reader sees it:
-// one that does not parse, or a tap outside the 480 x 640 window; 0 for none.
+// one that does not parse, or a tap outside the window; 0 for none.
 int FirstBadLine(const std::string& strScript) {
     std::istringstream in(strScript);
     std::string strLine;
@@ -37,7 +42,7 @@ int FirstBadLine(const std::string& strScript) {
         const auto line = ParseSessionLine(strLine, &strError);
         if (!strError.empty()) return nLine;
         if (const auto* pTap = line ? std::get_if<TapLine>(&*line) : nullptr)
-            if (pTap->nX >= 480 || pTap->nY >= 640) return nLine;
+            if (pTap->nX >= kClientW || pTap->nY >= kClientH) return nLine;
     }
     return 0;
 }
@@ -48,7 +53,7 @@ int RunCaught(const std::string& strScript, std::string& strErr) {
     std::streambuf* pOldOut = std::cout.rdbuf(out.rdbuf());
     std::streambuf* pOldErr = std::cerr.rdbuf(err.rdbuf());
     std::istringstream in(strScript);
-    const int nStatus = RunSessionScript(fuzzing::Folder() + "/book.txt", in);
+    const int nStatus = RunSessionScript(fuzzing::Folder() + "/book.txt", in, kClient);
     std::cout.rdbuf(pOldOut);
     std::cerr.rdbuf(pOldErr);
     strErr = err.str();

@@ -219,6 +219,12 @@ TEST_F(TatebonDocTest, PageStartsCarryTheirStateWithTheOffset) {
     m_doc.ClearPageStarts();
     for (int p : {0, 3, CTatebonDoc::kPageCount - 1})
         EXPECT_EQ(t.GetStart(p), (PageStart{-1, 0}));
+    // A clear after a clear still reaches every entry set in between, the last too.
+    t.Set(CTatebonDoc::kPageCount - 1, 4, 1);
+    t.Set(7, 2, 1);
+    m_doc.ClearPageStarts();
+    for (int p = 0; p < CTatebonDoc::kPageCount; ++p)
+        ASSERT_EQ(t.GetStart(p), (PageStart{-1, 0})) << p;
 }
 
 // Peek looks at any distance from the cursor, behind it too, and sees nothing outside

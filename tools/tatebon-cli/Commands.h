@@ -16,6 +16,8 @@ void AddRenderCommand(CLI::App& app, int* pStatus);
 void AddShowCommand(CLI::App& app, int* pStatus);
 void AddSessionCommand(CLI::App& app, int* pStatus);
 
-// `session` on BOOK (empty: none) with its default options, the script read from in;
-// the exit status. What the run prints goes to std::cout and std::cerr as usual.
-int RunSessionScript(const std::string& strBook, std::istream& in);
+// `session` on BOOK (empty: none) with its default options but the client area (WxH),
+// the script read from in; the exit status. What the run prints goes to std::cout and
+// std::cerr as usual.
+int RunSessionScript(const std::string& strBook, std::istream& in,
+                     const std::string& strClient = "480x640");

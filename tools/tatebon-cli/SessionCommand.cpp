@@ -321,9 +321,10 @@ int RunSession(const SessionOptions& o, std::istream& in) {
 
 }  // namespace
 
-int RunSessionScript(const std::string& strBook, std::istream& in) {
+int RunSessionScript(const std::string& strBook, std::istream& in, const std::string& strClient) {
     SessionOptions o;
     o.strBook = strBook;
+    o.strClient = strClient;
     return RunSession(o, in);
 }
 
