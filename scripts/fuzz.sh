@@ -7,7 +7,8 @@
 #                                          at the time limit)
 #
 # Environment: FUZZ_TARGETS="fuzz_walk ..." runs only those; FUZZ_FORK=K runs K worker
-# processes per target (libFuzzer -fork), going on past crashes.
+# processes per target (libFuzzer -fork), going on past crashes; FUZZ_FLAGS="-entropic=0 ..."
+# adds libFuzzer flags.
 #
 # Each target grows its corpus in build-fuzz/corpus/<target> from fuzz/seeds/<target>
 # and tests/fuzz-regressions/<target> (and, for the text targets, slices of the books in ../shared/corpus when that folder
@@ -89,6 +90,8 @@ for t in $TARGETS; do
   else
     args+=(-max_total_time="$SECONDS_PER_TARGET")
   fi
+  # shellcheck disable=SC2206
+  [ -n "${FUZZ_FLAGS:-}" ] && args+=($FUZZ_FLAGS)
   if [ -n "${FUZZ_FORK:-}" ]; then
     args+=(-fork="$FUZZ_FORK" -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   fi
