@@ -1,10 +1,13 @@
 // fuzz/fuzz_session.cpp: any bytes as a `tatebon-cli session` script on the sample
 // book (a script that begins with "# with the wipe" runs with the page-turn wipe, the
-// others without). The run ends with status 0, 1 or 2, never a crash or a hang; status 2 comes
-// with "session: line N:" for the first line that cannot run, and only then.
+// others without; one with a "/" or waiting over a minute in all is not run). The run ends with
+// status 0, 1 or 2, never a crash or a hang; status 2 comes with "session: line N:" for the first
+// line that cannot run, and only then.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -31,21 +34,42 @@ constexpr const char* kProfile = "[VIEW]\nROTATION=0\n[FONT]\nBODY=240\n";
 constexpr const char* kProfileNoWipe =
     "[VIEW]\nROTATION=0\n[FONT]\nBODY=240\n[PAGE]\nNO_ACTION=1\n";
 
-// The first line that must stop the run (1-based), as the script's reader sees it:
-// one that does not parse, or a tap outside the window; 0 for none.
-int FirstBadLine(const std::string& strScript) {
+// What a script holds as the script's reader sees it: the first line that must stop
+// the run (1-based; one that does not parse, or a tap outside the window; 0 for none)
+// and the clock time its waits before that line add up to.
+struct ScriptShape {
+    int nBadLine = 0;
+    int64_t nWaitMs = 0;
+};
+
+ScriptShape ReadShape(const std::string& strScript) {
+    ScriptShape shape;
     std::istringstream in(strScript);
     std::string strLine;
     for (int nLine = 1; std::getline(in, strLine); ++nLine) {
         if (!strLine.empty() && strLine.back() == '\r') strLine.pop_back();
         std::string strError;
         const auto line = ParseSessionLine(strLine, &strError);
-        if (!strError.empty()) return nLine;
-        if (const auto* pTap = line ? std::get_if<TapLine>(&*line) : nullptr)
-            if (pTap->nX >= kClientW || pTap->nY >= kClientH) return nLine;
+        if (!strError.empty()) {
+            shape.nBadLine = nLine;
+            break;
+        }
+        if (const auto* pTap = line ? std::get_if<TapLine>(&*line) : nullptr) {
+            if (pTap->nX >= kClientW || pTap->nY >= kClientH) {
+                shape.nBadLine = nLine;
+                break;
+            }
+        } else if (const auto* pWait = line ? std::get_if<WaitLine>(&*line) : nullptr) {
+            shape.nWaitMs += std::min<int64_t>(pWait->nMs, INT64_MAX / 2);
+        }
     }
-    return 0;
+    return shape;
 }
+
+// Every timer of the window fires well within a minute (the clock's too), and each
+// further tick only draws the status line again: a script that waits longer in all
+// is not run, as a longer input is not.
+constexpr int64_t kMaxWaitMs = 60'000;
 
 // Runs the script with stdout and stderr caught; the exit status.
 int RunCaught(const std::string& strScript, std::string& strErr) {
@@ -80,6 +104,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string strScript(reinterpret_cast<const char*>(data), size);
     if (strScript.find('/') != std::string::npos) return 0;
+    const ScriptShape shape = ReadShape(strScript);
+    if (shape.nWaitMs > kMaxWaitMs) return 0;
     // A book the run moved or changed is put back.
     fuzzing::WriteFileOrDie(fuzzing::Folder() + "/book.txt", g_strBookBytes);
     // The page-turn wipe draws line by line and would take most of every run: only a
@@ -93,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string strErr;
     const int nStatus = RunCaught(strScript, strErr);
     FUZZ_CHECK(nStatus >= 0 && nStatus <= 2, "a session ends with status 0, 1 or 2");
-    const int nBad = FirstBadLine(strScript);
+    const int nBad = shape.nBadLine;
     if (nStatus == 2) {
         // The run stops at the bad line: its message is the last line on stderr. (The
         // message quotes the line, which may itself hold "session: line ".)
