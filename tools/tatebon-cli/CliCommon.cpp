@@ -13,8 +13,9 @@ bool OpenBook(CTatebonDoc& doc, const std::string& strPath) {
 }
 
 std::optional<CSize> ParseClient(const std::string& s) {
+    static const std::regex kSize(R"((\d{1,5})x(\d{1,5}))");  // compiled once
     std::smatch m;
-    if (!std::regex_match(s, m, std::regex(R"((\d{1,5})x(\d{1,5}))"))) return std::nullopt;
+    if (!std::regex_match(s, m, kSize)) return std::nullopt;
     CSize size{std::stoi(m[1]), std::stoi(m[2])};
     if (size.cx < 1 || size.cy < 1) return std::nullopt;
     return size;
