@@ -8,7 +8,9 @@
 #
 # Environment: FUZZ_TARGETS="fuzz_walk ..." runs only those; FUZZ_FORK=K runs K worker
 # processes per target (libFuzzer -fork), going on past crashes; FUZZ_FLAGS="-entropic=0 ..."
-# adds libFuzzer flags.
+# adds libFuzzer flags; FUZZ_WORKERS=K runs K independent workers per target on the one
+# corpus instead (for long passes: no restarts, so more executions a second than -fork;
+# the executions and exec/s printed are the workers' sums, logs build-fuzz/logs/<target>-wN.log).
 #
 # Each target grows its corpus in build-fuzz/corpus/<target> from fuzz/seeds/<target>
 # and tests/fuzz-regressions/<target> (and, for the text targets, slices of the books in ../shared/corpus when that folder
@@ -103,23 +105,44 @@ for t in $TARGETS; do
   [ -n "$books" ] && seeds+=("$books")
   echo "== $t" >&2
   status=0
-  "$BUILD/fuzz/$t" "${args[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
+  logs=()
+  if [ -n "${FUZZ_WORKERS:-}" ]; then
+    # Independent workers on the one corpus, each reading the others' finds as it goes.
+    pids=()
+    for w in $(seq 1 "$FUZZ_WORKERS"); do
+      logs+=("$BUILD/logs/$t-w$w.log")
+      "$BUILD/fuzz/$t" "${args[@]}" "$corpus" "${seeds[@]}" >"$BUILD/logs/$t-w$w.log" 2>&1 &
+      pids+=($!)
+    done
+    for pid in "${pids[@]}"; do wait "$pid" || status=$?; done
+  else
+    logs=("$log")
+    "$BUILD/fuzz/$t" "${args[@]}" "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
+  fi
   after=$(find "$crashes" -type f | wc -l)
-  # The last status line: "#N ... cov: C ft: F ... exec/s: E" (or the fork mode's
-  # "#N: cov: C ft: F ... exec/s: E").
-  last=$(grep -E '^#[0-9]+:?[[:space:]]' "$log" | grep -E 'cov: ' | tail -1 || true)
-  execs=$(grep -oE 'stat::number_of_executed_units: +[0-9]+' "$log" | grep -oE '[0-9]+$' || true)
-  [ -n "$execs" ] || execs=$(echo "$last" | grep -oE '^#[0-9]+' | tr -d '#' || true)
-  rate=$(grep -oE 'stat::average_exec_per_sec: +[0-9]+' "$log" | grep -oE '[0-9]+$' || true)
-  [ -n "$rate" ] || rate=$(echo "$last" | grep -oE 'exec/s:? [0-9]+' | grep -oE '[0-9]+' || true)
-  cov=$(echo "$last" | grep -oE 'cov: [0-9]+' | grep -oE '[0-9]+' || true)
-  ft=$(echo "$last" | grep -oE 'ft: [0-9]+' | grep -oE '[0-9]+' || true)
+  execs=0 rate=0 cov="" ft=""
+  for l in "${logs[@]}"; do
+    # The last status line: "#N ... cov: C ft: F ... exec/s: E" (or the fork mode's
+    # "#N: cov: C ft: F ... exec/s: E").
+    last=$(grep -E '^#[0-9]+:?[[:space:]]' "$l" | grep -E 'cov: ' | tail -1 || true)
+    n=$(grep -oE 'stat::number_of_executed_units: +[0-9]+' "$l" | grep -oE '[0-9]+$' || true)
+    [ -n "$n" ] || n=$(echo "$last" | grep -oE '^#[0-9]+' | tr -d '#' || true)
+    r=$(grep -oE 'stat::average_exec_per_sec: +[0-9]+' "$l" | grep -oE '[0-9]+$' || true)
+    [ -n "$r" ] || r=$(echo "$last" | grep -oE 'exec/s:? [0-9]+' | grep -oE '[0-9]+' || true)
+    execs=$((execs + ${n:-0}))
+    rate=$((rate + ${r:-0}))
+    c=$(echo "$last" | grep -oE 'cov: [0-9]+' | grep -oE '[0-9]+' || true)
+    f=$(echo "$last" | grep -oE 'ft: [0-9]+' | grep -oE '[0-9]+' || true)
+    [ -n "$c" ] && { [ -z "$cov" ] || [ "$c" -gt "$cov" ]; } && cov=$c
+    [ -n "$f" ] && { [ -z "$ft" ] || [ "$f" -gt "$ft" ]; } && ft=$f
+  done
+  log=${logs[0]}
   line="$t: ${execs:-?} executions, ${rate:-?} exec/s, cov ${cov:-?}, ft ${ft:-?}"
   if [ "$after" -gt "$before" ] || [ "$status" -ne 0 ]; then
     failed=1
     line+=", FAILED (status $status; $((after - before)) new input(s) in $crashes; log $log)"
     grep -m3 -E 'invariant failed|ERROR: (AddressSanitizer|libFuzzer|LeakSanitizer)|runtime error' \
-      "$log" >&2 || true
+      "${logs[@]}" >&2 || true
   fi
   echo "$line" >&2
   summary+=("$line")
