@@ -330,6 +330,11 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
 // outside the text. bAfterKome: a ※ comes right before the ［ (only gaiji are then
 // recognised). Unknown, length 0, when no ］ comes within kReach code units or a line
 // end comes first.
+//
+// A heading's quote may hold gaiji ※［＃…］ as the text has them: a bracket that the
+// first ］ leaves unknown, whose text is a quote with a ※［ in it, is read on to the ］
+// that closes it (each ※［ inside closed by a ］ of its own), and is then a heading
+// or unknown; no other form is read past its first ］.
 template <class Peek>
 Annotation Classify(const Peek& peek, bool bAfterKome) {
     Annotation a;
@@ -339,23 +344,42 @@ Annotation Classify(const Peek& peek, bool bAfterKome) {
     // Emphasis, the commonest of the longer forms, is any bracket (not after ※) whose
     // text holds 傍点: told while the text is read.
     bool bEmphasis = false;
+    int nNested = 0;            // gaiji brackets open inside the quote
+    bool bHeadingOnly = false;  // read past a nested gaiji's ］
     for (int i = 1; i <= kReach; ++i) {
         const int ch = peek(i);
-        if (ch < 0 || ch == u'\r' || ch == u'\n') return a;
+        if (ch < 0 || ch == u'\r' || ch == u'\n') return Annotation{};
         bEmphasis |= ch == u'点' && n > 0 && text[n - 1] == u'傍';
+        if (ch == u'［' && n >= 2 && text[n - 1] == u'※' && text[1] == u'「' && !bAfterKome)
+            ++nNested;
         if (ch == u'］') {
-            if (bEmphasis && !bAfterKome) {
-                a.form = Form::Emphasis;
-                a.nLength = i + 1;
-                return a;
+            const std::u16string_view s(text, static_cast<size_t>(n));
+            if (bHeadingOnly) {
+                if (nNested > 0) {
+                    --nNested;
+                } else {
+                    detail::ClassifyText(s, false, a);
+                    if (a.form != Form::Heading) return Annotation{};
+                    a.nLength = i + 1;
+                    return a;
+                }
+            } else {
+                if (bEmphasis && !bAfterKome) {
+                    a.form = Form::Emphasis;
+                    a.nLength = i + 1;
+                    return a;
+                }
+                detail::ClassifyText(s, bAfterKome, a);
+                if (a.IsKnown()) a.nLength = i + 1;
+                if (a.IsKnown() || nNested == 0) return a;
+                a = Annotation{};
+                bHeadingOnly = true;
+                --nNested;
             }
-            detail::ClassifyText(std::u16string_view(text, static_cast<size_t>(n)), bAfterKome, a);
-            if (a.IsKnown()) a.nLength = i + 1;
-            return a;
         }
         text[n++] = static_cast<char16_t>(ch);
     }
-    return a;
+    return Annotation{};
 }
 
 // The same for a ［ at p[0] with the text contiguous: nAfter code units from p on.
@@ -364,21 +388,37 @@ inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterK
     if (nAfter < 2 || p[1] != u'＃') return a;
     const int nLast = nAfter - 1 < kReach ? static_cast<int>(nAfter - 1) : kReach;
     bool bEmphasis = false;  // 傍点 in the text (p[0] is the ［)
+    int nNested = 0;         // as Classify has them
+    bool bHeadingOnly = false;
     for (int i = 1; i <= nLast; ++i) {
         const char16_t ch = p[i];
-        if (ch == u'\r' || ch == u'\n') return a;
+        if (ch == u'\r' || ch == u'\n') return Annotation{};
         bEmphasis |= ch == u'点' && p[i - 1] == u'傍';
+        if (ch == u'［' && i >= 3 && p[i - 1] == u'※' && p[2] == u'「' && !bAfterKome) ++nNested;
         if (ch != u'］') continue;
         const std::u16string_view text(p + 1, static_cast<size_t>(i - 1));
+        if (bHeadingOnly) {
+            if (nNested > 0) {
+                --nNested;
+                continue;
+            }
+            detail::ClassifyText(text, false, a);
+            if (a.form != Form::Heading) return Annotation{};
+            a.nLength = i + 1;
+            return a;
+        }
         if (bEmphasis && !bAfterKome) {
             a.form = Form::Emphasis;
         } else {
             detail::ClassifyText(text, bAfterKome, a);
         }
         if (a.IsKnown()) a.nLength = i + 1;
-        return a;
+        if (a.IsKnown() || nNested == 0) return a;
+        a = Annotation{};
+        bHeadingOnly = true;
+        --nNested;
     }
-    return a;
+    return Annotation{};
 }
 
 // A gaiji's character: one or two code points into out and their count, 0 when its

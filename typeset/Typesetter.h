@@ -26,6 +26,9 @@ struct PlacedCell {
     char32_t codePoints[2] = {};  // a gaiji's
     int nCodePoints = 0;
     bool bHeading = false;  // drawn in the heading face
+    // The text the cell stands for: the character, the group's, or the gaiji's ※ with
+    // its annotation. A quoted heading names whole cells by it.
+    int32_t nTextOffset = 0, nTextLength = 1;
 };
 
 // The view's settings that typesetting reads; the view copies its members in.
