@@ -7,15 +7,11 @@
 
 namespace {
 
+constexpr char16_t kHeadingFace[] = u"IPAexGothic";
+
 char16_t HalfWidth(char16_t ch) {
     return (ch >= u'！' && ch <= u'～') ? static_cast<char16_t>(ch - 0xFEE0) : ch;
 }
-
-}  // namespace
-
-namespace {
-
-constexpr char16_t kHeadingFace[] = u"IPAexGothic";
 
 }  // namespace
 
@@ -100,9 +96,9 @@ bool CTypesetter::DrawGaiji(CDC& dc, int c, int k, const char32_t* pCodePoints, 
                             bool bHeadingFace) {
     if (nCount < 1 || !m_pBodyFont) return false;
     const char32_t ch = pCodePoints[0];
-    // The face the cell is drawn in (whose glyph rules the body's work surface has
-    // selected), then the font fontconfig offers for the character; a heading's gaiji
-    // that neither has still gets the body font's.
+    // The cell's own face (the one in the body's work surface, so a character of the
+    // BMP it has takes the body glyph rules in it), then the font fontconfig offers for
+    // the character; a heading's gaiji that neither has still gets the body font's.
     CFont* pFace = bHeadingFace && HeadingFont() ? HeadingFont() : m_pBodyFont.get();
     const bool bFace = pFace->HasGlyph(ch);
     CFont* pFont = bFace ? pFace : GaijiFont(ch);

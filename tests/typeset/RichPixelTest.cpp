@@ -249,4 +249,27 @@ TEST_F(RichPixelTest, AHeadingsGaijiOfTwoCodePointsIsDrawnFromTheHeadingFont) {
     EXPECT_NE(drawn(u"IPAexMincho"), gothic);  // the faces' ink differs: the check sees it
 }
 
+// Neither IPAex font has ☉ (U+2609): in a heading too it comes upright from the font
+// fontconfig offers for it (DejaVu Sans here), centred by its advance.
+TEST_F(RichPixelTest, AHeadingsGaijiTheHeadingFontLacksComesFromFontconfigsFont) {
+    WriteProfileString(u"FONT", u"NAME", u"IPAexMincho");
+    CTypesetter ts(std::make_unique<CFacePainter>());
+    const auto pPage =
+        Layout(ts, u"［＃中見出し］※［＃「太陽」、U+2609］［＃中見出し終わり］", 22, 13 * 3);
+    CFont font;
+    ASSERT_TRUE(font.CreateFontForChar(0x2609, 100));
+    auto pExpected = MakePage(22, 13 * 3 + 16, RGB(0x80, 0x80, 0x80));
+    CDC& dc = *pExpected->GetDC();
+    dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(0, 0, 0));
+    CSize adv;
+    ASSERT_TRUE(dc.GetTextExtentExPointW(u"\u2609", &adv));
+    const CRect cell{0, 3, 13, 16};
+    dc.ExtTextOutW((cell.Width() - adv.cx) / 2, cell.top, 0, &cell, u"\u2609");
+    const PixelSet expected = Ink(*pExpected);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(Ink(*pPage), expected);
+}
+
 }  // namespace
