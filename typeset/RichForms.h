@@ -324,6 +324,39 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
     }
 }
 
+// The text of a quote (it starts ＃「) holds a ※［.
+inline bool QuoteHoldsGaiji(u16string_view text) {
+    if (text.size() < 4 || text[1] != u'「') return false;
+    for (size_t i = 3; i < text.size(); ++i)
+        if (text[i] == u'［' && text[i - 1] == u'※') return true;
+    return false;
+}
+
+// A quote bracket left unknown by its first ］, first being its text up to there: when
+// a ※［ in it is open there, it is read again from its ［ at(0) (at(i): the code unit i
+// after it, -1 outside the text), each ※［ closed by a ］ of its own, and the ］ left
+// closes it: a heading or unknown. Out of the way of the common brackets.
+template <class At>
+[[gnu::cold, gnu::noinline]] Annotation ClassifyQuoteWithGaiji(u16string_view first, const At& at) {
+    if (!QuoteHoldsGaiji(first)) return {};
+    char16_t text[kReach];
+    int n = 0, nOpen = 0;
+    for (int i = 1; i <= kReach; ++i) {
+        const int ch = at(i);
+        if (ch < 0 || ch == u'\r' || ch == u'\n') return {};
+        if (ch == u'［' && n >= 2 && text[n - 1] == u'※') ++nOpen;
+        if (ch == u'］' && nOpen-- == 0) {
+            Annotation a;
+            ClassifyText(u16string_view(text, static_cast<size_t>(n)), false, a);
+            if (a.form != Form::Heading) return {};
+            a.nLength = i + 1;
+            return a;
+        }
+        text[n++] = static_cast<char16_t>(ch);
+    }
+    return {};
+}
+
 }  // namespace detail
 
 // The annotation whose ［ is at peek(0): peek(i) is the code unit i after it, or -1
@@ -331,10 +364,9 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
 // recognised). Unknown, length 0, when no ］ comes within kReach code units or a line
 // end comes first.
 //
-// A heading's quote may hold gaiji ※［＃…］ as the text has them: a bracket that the
-// first ］ leaves unknown, whose text is a quote with a ※［ in it, is read on to the ］
-// that closes it (each ※［ inside closed by a ］ of its own), and is then a heading
-// or unknown; no other form is read past its first ］.
+// A heading's quote may hold gaiji ※［＃…］ as the text has them: a quote that its first
+// ］ leaves unknown while a ※［ in it is open is read on to the ］ that closes it, and is
+// then a heading or unknown; no other form is read past its first ］.
 template <class Peek>
 Annotation Classify(const Peek& peek, bool bAfterKome) {
     Annotation a;
@@ -344,81 +376,55 @@ Annotation Classify(const Peek& peek, bool bAfterKome) {
     // Emphasis, the commonest of the longer forms, is any bracket (not after ※) whose
     // text holds 傍点: told while the text is read.
     bool bEmphasis = false;
-    int nNested = 0;            // gaiji brackets open inside the quote
-    bool bHeadingOnly = false;  // read past a nested gaiji's ］
     for (int i = 1; i <= kReach; ++i) {
         const int ch = peek(i);
-        if (ch < 0 || ch == u'\r' || ch == u'\n') return Annotation{};
+        if (ch < 0 || ch == u'\r' || ch == u'\n') return a;
         bEmphasis |= ch == u'点' && n > 0 && text[n - 1] == u'傍';
-        if (ch == u'［' && n >= 2 && text[n - 1] == u'※' && text[1] == u'「' && !bAfterKome)
-            ++nNested;
         if (ch == u'］') {
-            const std::u16string_view s(text, static_cast<size_t>(n));
-            if (bHeadingOnly) {
-                if (nNested > 0) {
-                    --nNested;
-                } else {
-                    detail::ClassifyText(s, false, a);
-                    if (a.form != Form::Heading) return Annotation{};
-                    a.nLength = i + 1;
-                    return a;
-                }
-            } else {
-                if (bEmphasis && !bAfterKome) {
-                    a.form = Form::Emphasis;
-                    a.nLength = i + 1;
-                    return a;
-                }
-                detail::ClassifyText(s, bAfterKome, a);
-                if (a.IsKnown()) a.nLength = i + 1;
-                if (a.IsKnown() || nNested == 0) return a;
-                a = Annotation{};
-                bHeadingOnly = true;
-                --nNested;
+            if (bEmphasis && !bAfterKome) {
+                a.form = Form::Emphasis;
+                a.nLength = i + 1;
+                return a;
             }
+            const std::u16string_view s(text, static_cast<size_t>(n));
+            detail::ClassifyText(s, bAfterKome, a);
+            if (a.IsKnown()) a.nLength = i + 1;
+            if (!a.IsKnown() && !bAfterKome && n >= 4 && text[1] == u'「')
+                return detail::ClassifyQuoteWithGaiji(s, peek);
+            return a;
         }
         text[n++] = static_cast<char16_t>(ch);
     }
-    return Annotation{};
+    return a;
 }
 
 // The same for a ［ at p[0] with the text contiguous: nAfter code units from p on.
-inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterKome) {
+// Inlined into pagination's walk, which it is much faster in (a fifth of the rich walk
+// of a generated book when it was not).
+[[gnu::always_inline]] inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter,
+                                                        bool bAfterKome) {
     Annotation a;
     if (nAfter < 2 || p[1] != u'＃') return a;
     const int nLast = nAfter - 1 < kReach ? static_cast<int>(nAfter - 1) : kReach;
     bool bEmphasis = false;  // 傍点 in the text (p[0] is the ［)
-    int nNested = 0;         // as Classify has them
-    bool bHeadingOnly = false;
     for (int i = 1; i <= nLast; ++i) {
         const char16_t ch = p[i];
-        if (ch == u'\r' || ch == u'\n') return Annotation{};
+        if (ch == u'\r' || ch == u'\n') return a;
         bEmphasis |= ch == u'点' && p[i - 1] == u'傍';
-        if (ch == u'［' && i >= 3 && p[i - 1] == u'※' && p[2] == u'「' && !bAfterKome) ++nNested;
         if (ch != u'］') continue;
         const std::u16string_view text(p + 1, static_cast<size_t>(i - 1));
-        if (bHeadingOnly) {
-            if (nNested > 0) {
-                --nNested;
-                continue;
-            }
-            detail::ClassifyText(text, false, a);
-            if (a.form != Form::Heading) return Annotation{};
-            a.nLength = i + 1;
-            return a;
-        }
         if (bEmphasis && !bAfterKome) {
             a.form = Form::Emphasis;
         } else {
             detail::ClassifyText(text, bAfterKome, a);
         }
         if (a.IsKnown()) a.nLength = i + 1;
-        if (a.IsKnown() || nNested == 0) return a;
-        a = Annotation{};
-        bHeadingOnly = true;
-        --nNested;
+        if (!a.IsKnown() && !bAfterKome && i >= 5 && p[2] == u'「')
+            return detail::ClassifyQuoteWithGaiji(
+                text, [p, nAfter](int j) { return j < nAfter ? static_cast<int>(p[j]) : -1; });
+        return a;
     }
-    return Annotation{};
+    return a;
 }
 
 // A gaiji's character: one or two code points into out and their count, 0 when its
