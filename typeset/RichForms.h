@@ -399,8 +399,8 @@ Annotation Classify(const Peek& peek, bool bAfterKome) {
 }
 
 // The same for a ［ at p[0] with the text contiguous: nAfter code units from p on.
-// Inlined into pagination's walk, which it is much faster in (a fifth of the rich walk
-// of a generated book when it was not).
+// Inlined into pagination's walk: the out-of-the-way reading of a quote holding gaiji
+// kept the compiler from doing so, 1 to 2 % more instructions in the rich walk.
 [[gnu::always_inline]] inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter,
                                                         bool bAfterKome) {
     Annotation a;
