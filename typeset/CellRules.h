@@ -652,6 +652,17 @@ private:
             const auto peek = [this, i](int j) { return m_src.Peek(i + j); };
             m_x.classified = richforms::Classify(peek, bAfterKome);
         }
+        // A heading's quote holding gaiji, left unknown by its first ］.
+        if (!m_x.classified.IsKnown() && !bAfterKome && m_src.Peek(i + 2) == u'「') [[unlikely]] {
+            if constexpr (requires { m_src.Span(i); }) {
+                const auto [p, nAfter] = m_src.Span(i);
+                m_x.classified = richforms::ClassifyQuoteWithGaiji(
+                    [p, nAfter](int j) { return j < nAfter ? static_cast<int>(p[j]) : -1; });
+            } else {
+                m_x.classified = richforms::ClassifyQuoteWithGaiji(
+                    [this, i](int j) { return m_src.Peek(i + j); });
+            }
+        }
         m_x.nClassifiedAt = nAt;
         return m_x.classified;
     }

@@ -324,49 +324,12 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
     }
 }
 
-// The text of a quote (it starts ＃「) holds a ※［.
-inline bool QuoteHoldsGaiji(u16string_view text) {
-    if (text.size() < 4 || text[1] != u'「') return false;
-    for (size_t i = 3; i < text.size(); ++i)
-        if (text[i] == u'［' && text[i - 1] == u'※') return true;
-    return false;
-}
-
-// A quote bracket left unknown by its first ］, first being its text up to there: when
-// a ※［ in it is open there, it is read again from its ［ at(0) (at(i): the code unit i
-// after it, -1 outside the text), each ※［ closed by a ］ of its own, and the ］ left
-// closes it: a heading or unknown. Out of the way of the common brackets.
-template <class At>
-[[gnu::cold, gnu::noinline]] Annotation ClassifyQuoteWithGaiji(u16string_view first, const At& at) {
-    if (!QuoteHoldsGaiji(first)) return {};
-    char16_t text[kReach];
-    int n = 0, nOpen = 0;
-    for (int i = 1; i <= kReach; ++i) {
-        const int ch = at(i);
-        if (ch < 0 || ch == u'\r' || ch == u'\n') return {};
-        if (ch == u'［' && n >= 2 && text[n - 1] == u'※') ++nOpen;
-        if (ch == u'］' && nOpen-- == 0) {
-            Annotation a;
-            ClassifyText(u16string_view(text, static_cast<size_t>(n)), false, a);
-            if (a.form != Form::Heading) return {};
-            a.nLength = i + 1;
-            return a;
-        }
-        text[n++] = static_cast<char16_t>(ch);
-    }
-    return {};
-}
-
 }  // namespace detail
 
 // The annotation whose ［ is at peek(0): peek(i) is the code unit i after it, or -1
 // outside the text. bAfterKome: a ※ comes right before the ［ (only gaiji are then
 // recognised). Unknown, length 0, when no ］ comes within kReach code units or a line
 // end comes first.
-//
-// A heading's quote may hold gaiji ※［＃…］ as the text has them: a quote that its first
-// ］ leaves unknown while a ※［ in it is open is read on to the ］ that closes it, and is
-// then a heading or unknown; no other form is read past its first ］.
 template <class Peek>
 Annotation Classify(const Peek& peek, bool bAfterKome) {
     Annotation a;
@@ -386,11 +349,8 @@ Annotation Classify(const Peek& peek, bool bAfterKome) {
                 a.nLength = i + 1;
                 return a;
             }
-            const std::u16string_view s(text, static_cast<size_t>(n));
-            detail::ClassifyText(s, bAfterKome, a);
+            detail::ClassifyText(std::u16string_view(text, static_cast<size_t>(n)), bAfterKome, a);
             if (a.IsKnown()) a.nLength = i + 1;
-            if (!a.IsKnown() && !bAfterKome && n >= 4 && text[1] == u'「')
-                return detail::ClassifyQuoteWithGaiji(s, peek);
             return a;
         }
         text[n++] = static_cast<char16_t>(ch);
@@ -399,10 +359,7 @@ Annotation Classify(const Peek& peek, bool bAfterKome) {
 }
 
 // The same for a ［ at p[0] with the text contiguous: nAfter code units from p on.
-// Inlined into pagination's walk: the out-of-the-way reading of a quote holding gaiji
-// kept the compiler from doing so, 1 to 2 % more instructions in the rich walk.
-[[gnu::always_inline]] inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter,
-                                                        bool bAfterKome) {
+inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterKome) {
     Annotation a;
     if (nAfter < 2 || p[1] != u'＃') return a;
     const int nLast = nAfter - 1 < kReach ? static_cast<int>(nAfter - 1) : kReach;
@@ -419,9 +376,6 @@ Annotation Classify(const Peek& peek, bool bAfterKome) {
             detail::ClassifyText(text, bAfterKome, a);
         }
         if (a.IsKnown()) a.nLength = i + 1;
-        if (!a.IsKnown() && !bAfterKome && i >= 5 && p[2] == u'「')
-            return detail::ClassifyQuoteWithGaiji(
-                text, [p, nAfter](int j) { return j < nAfter ? static_cast<int>(p[j]) : -1; });
         return a;
     }
     return a;
@@ -437,6 +391,48 @@ inline int GaijiCodePoints(const Annotation& a, char32_t out[2]) {
         return 1;
     }
     return DecodeJisX0213(a.nPlane, a.nRow, a.nCell, out);
+}
+
+// A heading's quote may hold gaiji ※［＃…］ as the text writes them, so that its first ］
+// closes a gaiji's bracket and Classify leaves it unknown. This reads the bracket at(0)
+// again (at(i): the code unit i after it, -1 outside the text), each ※［ in it closed by
+// a ］ of its own and the ］ left closing it: a heading, X from the first 「 to the last
+// 」, or unknown (also when no ※［ was open at its first ］, or no ］ within kReach).
+// Kept apart from Classify, out of the way of the common brackets.
+template <class At>
+[[gnu::cold, gnu::noinline]] Annotation ClassifyQuoteWithGaiji(const At& at) {
+    if (at(1) != u'＃' || at(2) != u'「') return {};
+    char16_t text[kReach];  // from the 「
+    int n = 0, nOpen = 0;
+    bool bNested = false;  // a ］ closed a gaiji's bracket
+    for (int i = 2; i <= kReach; ++i) {
+        const int ch = at(i);
+        if (ch < 0 || ch == u'\r' || ch == u'\n') return {};
+        if (ch == u'［' && n >= 1 && text[n - 1] == u'※') ++nOpen;
+        if (ch == u'］') {
+            if (nOpen == 0) {
+                if (!bNested) return {};
+                const std::u16string_view body(text, static_cast<size_t>(n));
+                const size_t close = body.rfind(u'」');
+                if (close == std::u16string_view::npos || close == 0) return {};
+                std::u16string_view rest = body.substr(close + 1);
+                if (!detail::TakePrefix(rest, u"は")) return {};
+                const int nLevel = detail::TakeHeadingLevel(rest);
+                if (!nLevel || rest != u"見出し") return {};
+                Annotation a;
+                a.form = Form::Heading;
+                a.nLevel = nLevel;
+                a.nLength = i + 1;
+                a.nQuoteStart = 3;  // ［＃「
+                a.nQuoteLength = static_cast<int>(close) - 1;
+                return a;
+            }
+            --nOpen;
+            bNested = true;
+        }
+        text[n++] = static_cast<char16_t>(ch);
+    }
+    return {};
 }
 
 }  // namespace richforms

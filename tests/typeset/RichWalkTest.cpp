@@ -125,9 +125,11 @@ TEST(RichFormsTest, QuoteFormsGiveTheQuotedTextFromTheFirstToTheLastBracket) {
     EXPECT_EQ(s.substr(a.nQuoteStart, a.nQuoteLength), u"一「二」三");
 }
 
-// A heading's quote writes a gaiji as the text does, ※［＃…］: the bracket is read to the
-// ］ that closes it. No other form is read past its first ］, and without a closing ］
-// within reach, or with a line end first, it is no form.
+// A heading's quote writes a gaiji as the text does, ※［＃…］: Classify leaves such a
+// bracket unknown at its first ］, and read again it is a heading to the ］ that closes
+// it. No other form is read past its first ］, and without a closing ］ within reach
+// (the 255th code unit after the ［, here after 232 あ), or with a line end first, it
+// is no form. A bracket Classify knows is not one (the walk asks only about unknown ones).
 TEST(RichFormsTest, AHeadingsQuoteMayHoldGaijiBrackets) {
     struct Case {
         std::u16string text;
@@ -142,6 +144,7 @@ TEST(RichFormsTest, AHeadingsQuoteMayHoldGaijiBrackets) {
         {u"［＃「" + gaiji + u"」に傍点］", Form::Unknown, {}},
         {u"［＃「" + gaiji + u"」は縦中横］", Form::Unknown, {}},
         {u"［＃「［＃「丸」、1-85-6］」は中見出し］", Form::Unknown, {}},  // no ※
+        {u"［＃「序」は中見出し］", Form::Unknown, {}},                    // nothing nested
         {u"［＃「" + gaiji + u"」は中見出し", Form::Unknown, {}},
         {u"［＃「" + gaiji + u"」は中見出し\n］", Form::Unknown, {}},
         {u"［＃「" + gaiji + std::u16string(233, u'あ') + u"」は中見出し］", Form::Unknown, {}},
@@ -150,19 +153,19 @@ TEST(RichFormsTest, AHeadingsQuoteMayHoldGaijiBrackets) {
     };
     for (const Case& c : cases) {
         const std::string name = Utf16ToUtf8(c.text);
-        const richforms::Annotation a = ClassifyText(c.text);
-        const richforms::Annotation b =
-            richforms::ClassifyBuffer(c.text.data(), static_cast<int64_t>(c.text.size()), false);
+        if (c.form == Form::Heading) {
+            EXPECT_FALSE(ClassifyText(c.text).IsKnown()) << name;
+        }
+        const auto at = [&](int i) { return i < static_cast<int>(c.text.size()) ? c.text[i] : -1; };
+        const richforms::Annotation a = richforms::ClassifyQuoteWithGaiji(at);
         EXPECT_EQ(a.form, c.form) << name;
-        EXPECT_EQ(b.form, a.form) << name;
-        EXPECT_EQ(b.nLength, a.nLength) << name;
         if (a.form != Form::Heading) {
             EXPECT_EQ(a.nLength, 0) << name;
             continue;
         }
+        EXPECT_EQ(a.nLevel, c.text.find(u"小") != std::u16string::npos ? 3 : 2) << name;
         EXPECT_EQ(a.nLength, static_cast<int>(c.text.size())) << name;
         EXPECT_EQ(c.text.substr(a.nQuoteStart, a.nQuoteLength), c.quote) << name;
-        EXPECT_EQ(b.nQuoteLength, a.nQuoteLength) << name;
     }
 }
 
