@@ -315,11 +315,14 @@ private:
             }
             using richforms::Form;
             switch (const richforms::Annotation a = ClassifyAt(0); a.form) {
+                case Form::Gaiji:
+                    NoteGaijiAnnotation(m_src.Position(), a.nLength);
+                    m_src.Skip(a.nLength);
+                    break;
                 case Form::Kaeriten:
                 case Form::Emphasis:
                 case Form::ReadingNote:
                 case Form::Tatechuyoko:
-                case Form::Gaiji:
                     m_src.Skip(a.nLength);
                     break;
                 case Form::Unknown:
@@ -556,6 +559,7 @@ private:
             for (int i = 1; i < nGroup; ++i)
                 m_src.Read(group[i]);
             NotePlaced(m_src.Position() - nGroup, nGroup);
+            if (nGroup > 1) NoteWideCell(m_src.Position() - nGroup, nGroup);
             if constexpr (requires { m_sink.PlaceGroup(group, nGroup, c, k); })
                 m_sink.PlaceGroup(group, nGroup, c, k);
             else
@@ -648,6 +652,17 @@ private:
             const auto peek = [this, i](int j) { return m_src.Peek(i + j); };
             m_x.classified = richforms::Classify(peek, bAfterKome);
         }
+        // A heading's quote holding gaiji, left unknown by its first ］.
+        if (!m_x.classified.IsKnown() && !bAfterKome && m_src.Peek(i + 2) == u'「') [[unlikely]] {
+            if constexpr (requires { m_src.Span(i); }) {
+                const auto [p, nAfter] = m_src.Span(i);
+                m_x.classified = richforms::ClassifyQuoteWithGaiji(
+                    [p, nAfter](int j) { return j < nAfter ? static_cast<int>(p[j]) : -1; });
+            } else {
+                m_x.classified = richforms::ClassifyQuoteWithGaiji(
+                    [this, i](int j) { return m_src.Peek(i + j); });
+            }
+        }
         m_x.nClassifiedAt = nAt;
         return m_x.classified;
     }
@@ -668,20 +683,45 @@ private:
         }
         m_x.runs[m_x.nRuns++ & (kRuns - 1)] = {nStart, nLength};
     }
+    // A gaiji's annotation read right after its placed ※ is noted with it: a heading's
+    // quote writes the gaiji so, ※［＃…］, and layout's cell of it covers both.
+    void NoteGaijiAnnotation(int32_t nBracket, int32_t nLength) {
+        if (m_x.nRuns == 0) return;
+        PlacedRun& last = m_x.runs[(m_x.nRuns - 1) & (kRuns - 1)];
+        if (last.nStart + last.nLength != nBracket) return;
+        last.nLength += nLength;
+        NoteWideCell(nBracket - 1, 1 + nLength);
+    }
+    // A cell of more than one code unit (a group, a gaiji with its annotation), the
+    // last kRuns of them: a heading names whole cells.
+    void NoteWideCell(int32_t nStart, int32_t nLength) {
+        m_x.wideCells[m_x.nWideCells++ & (kRuns - 1)] = {nStart, nLength};
+    }
+    bool InsideWideCell(int32_t nPos) const {
+        for (int i = 0; i < kRuns && i < m_x.nWideCells; ++i) {
+            const PlacedRun& cell = m_x.wideCells[i];
+            if (nPos > cell.nStart && nPos < cell.nStart + cell.nLength) return true;
+        }
+        return false;
+    }
 
     // Rich: the quoted text of the heading whose ［ was just read is what this page
-    // placed (or hung) last, character for character: what layout's cells hold, so
-    // that both decide alike whatever markup stands between.
+    // placed (or hung) last, code unit for code unit from the start of a cell: a
+    // group as its characters, a gaiji as its ※ and annotation. Layout's cells hold
+    // the same text offsets, so both decide alike whatever markup stands between.
     bool SpelledBefore(const richforms::Annotation& a) const {
         const int32_t nHere = m_src.Position();
         int j = a.nQuoteLength - 1;
+        int32_t nFirst = -1;  // where the quote's first code unit matched
         for (int r = m_x.nRuns - 1; r >= 0 && r >= m_x.nRuns - kRuns && j >= 0; --r) {
             const PlacedRun& run = m_x.runs[r % kRuns];
             for (int32_t pos = run.nStart + run.nLength - 1; pos >= run.nStart && j >= 0;
-                 --pos, --j)
+                 --pos, --j) {
                 if (m_src.Peek(pos - nHere) != m_src.Peek(-1 + a.nQuoteStart + j)) return false;
+                nFirst = pos;
+            }
         }
-        return j < 0;
+        return j < 0 && !InsideWideCell(nFirst);
     }
 
     void ReportHeading(int nLevel, int32_t nOffset, int32_t nLength) {
@@ -750,6 +790,9 @@ private:
         }
         if (bDrawn) m_sink.AnnotationComplete(c, k);
         switch (a.form) {
+            case Form::Gaiji:
+                NoteGaijiAnnotation(nBracket, a.nLength);
+                break;
             case Form::Heading:
                 if (bHeading) ReportHeading(a.nLevel, nBracket + a.nQuoteStart, a.nQuoteLength);
                 break;
@@ -827,6 +870,8 @@ private:
     struct RichScratch {
         PlacedRun runs[kRuns];       // what the page placed, the last runs
         int nRuns = 0;               // runs noted in all
+        PlacedRun wideCells[kRuns];  // the last cells of more than one code unit
+        int nWideCells = 0;
         int32_t nClassifiedAt = -1;  // where the bracket of classified is
         richforms::Annotation classified;
     };

@@ -72,7 +72,7 @@ struct CTypesetter::LayoutSink {
             if (auto key = PeekNoteKey(doc); key && !IsGaiji(*key))
                 notes.push_back(std::move(*key));
         if (bDeferred)
-            Keep({PlacedCell::kBody, c, k, {ch}, 1});
+            Keep({PlacedCell::kBody, c, k, {ch}, 1}, 1);
         else
             ts.DrawBodyGlyph(dc, c, k, ch);
     }
@@ -82,29 +82,35 @@ struct CTypesetter::LayoutSink {
     void Hang(char16_t ch, int c, int nRow) {
         last = {c, nRow};
         if (bDeferred)
-            Keep({PlacedCell::kBody, c, nRow, {ch}, 1});
+            Keep({PlacedCell::kBody, c, nRow, {ch}, 1}, 1);
         else
             ts.DrawBodyGlyph(dc, c, nRow, ch);
     }
-    void Keep(PlacedCell cell) {
+    // The cell stands for the nRead code units just read and any nMore after them.
+    void Keep(PlacedCell cell, int32_t nRead, int32_t nMore = 0) {
         cell.bHeading = bHeadingFace;
+        cell.nTextOffset = doc.GetCursor() - nRead;
+        cell.nTextLength = nRead + nMore;
         ts.m_placedCells.push_back(cell);
     }
     void HeadingFace(bool b) { bHeadingFace = b; }
     // A heading the walk found spelled by the page's last characters: they take the
-    // heading face when the cells kept spell it too.
+    // heading face when the text of the cells kept, whole cells, spells it too.
     void Heading(int, int32_t nOffset, int32_t nLength) {
         if (!bDeferred) return;
         const auto pText = doc.GetText();
         if (nOffset < 0 || nOffset + nLength > pText->Length()) return;
-        const std::u16string_view x = pText->Text().substr(nOffset, nLength);
+        const std::u16string_view text = pText->Text();
+        const std::u16string_view x = text.substr(nOffset, nLength);
         auto& cells = ts.m_placedCells;
         size_t i = cells.size(), j = x.size();
         while (j > 0 && i > 0) {
             const PlacedCell& cell = cells[i - 1];
-            if (cell.nCount > static_cast<int>(j)) return;
-            for (int n = cell.nCount - 1; n >= 0; --n)
-                if (cell.chars[n] != x[--j]) return;
+            const auto n = static_cast<size_t>(cell.nTextLength);
+            if (n > j || cell.nTextOffset < 0 || cell.nTextOffset + n > text.size() ||
+                text.substr(cell.nTextOffset, n) != x.substr(j - n, n))
+                return;
+            j -= n;
             --i;
         }
         if (j > 0) return;
@@ -130,29 +136,32 @@ struct CTypesetter::LayoutSink {
     void PlaceGroup(const char16_t* p, int n, int c, int k) {
         last = {c, k};
         if (bDeferred)
-            Keep({PlacedCell::kGroup, c, k, {p[0], n > 1 ? p[1] : u'\0', n > 2 ? p[2] : u'\0'}, n});
+            Keep({PlacedCell::kGroup, c, k, {p[0], n > 1 ? p[1] : u'\0', n > 2 ? p[2] : u'\0'}, n},
+                 n);
         else
             ts.DrawGroup(dc, c, k, {p, static_cast<size_t>(n)});
     }
     // The gaiji's character in the ※'s cell; without one (or a font for it) the ※,
-    // and its annotation is drawn as a hidden one always is.
+    // and its annotation is drawn as a hidden one always is. Either cell stands for the
+    // ※ and the annotation after it.
     void PlaceGaiji(char16_t ch, int c, int k, const richforms::Annotation& a) {
         char32_t cps[2];
         const int n = richforms::GaijiCodePoints(a, cps);
         if (bDeferred) {
             bGaijiDrawn = n > 0 && ts.CanDrawGaiji(cps[0]);
+            last = {c, k};
+            PlacedCell cell{PlacedCell::kGaiji, c, k, {ch}, 1};
             if (bGaijiDrawn) {
-                last = {c, k};
-                PlacedCell cell{PlacedCell::kGaiji, c, k, {ch}, 1};
                 cell.codePoints[0] = cps[0];
                 cell.codePoints[1] = n > 1 ? cps[1] : 0;
                 cell.nCodePoints = n;
-                Keep(cell);
-                return;
+            } else {
+                cell.kind = PlacedCell::kBody;
             }
-        } else {
-            bGaijiDrawn = n > 0 && ts.DrawGaiji(dc, c, k, cps, n);
+            Keep(cell, 1, a.nLength);
+            return;
         }
+        bGaijiDrawn = n > 0 && ts.DrawGaiji(dc, c, k, cps, n);
         if (bGaijiDrawn)
             last = {c, k};
         else

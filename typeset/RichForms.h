@@ -393,4 +393,46 @@ inline int GaijiCodePoints(const Annotation& a, char32_t out[2]) {
     return DecodeJisX0213(a.nPlane, a.nRow, a.nCell, out);
 }
 
+// A heading's quote may hold gaiji ※［＃…］ as the text writes them, so that its first ］
+// closes a gaiji's bracket and Classify leaves it unknown. This reads the bracket at(0)
+// again (at(i): the code unit i after it, -1 outside the text), each ※［ in it closed by
+// a ］ of its own and the ］ left closing it: a heading, X from the first 「 to the last
+// 」, or unknown (also when no ※［ was open at its first ］, or no ］ within kReach).
+// Kept apart from Classify, out of the way of the common brackets.
+template <class At>
+[[gnu::cold, gnu::noinline]] Annotation ClassifyQuoteWithGaiji(const At& at) {
+    if (at(1) != u'＃' || at(2) != u'「') return {};
+    char16_t text[kReach];  // from the 「
+    int n = 0, nOpen = 0;
+    bool bNested = false;  // a ］ closed a gaiji's bracket
+    for (int i = 2; i <= kReach; ++i) {
+        const int ch = at(i);
+        if (ch < 0 || ch == u'\r' || ch == u'\n') return {};
+        if (ch == u'［' && n >= 1 && text[n - 1] == u'※') ++nOpen;
+        if (ch == u'］') {
+            if (nOpen == 0) {
+                if (!bNested) return {};
+                const std::u16string_view body(text, static_cast<size_t>(n));
+                const size_t close = body.rfind(u'」');
+                if (close == std::u16string_view::npos || close == 0) return {};
+                std::u16string_view rest = body.substr(close + 1);
+                if (!detail::TakePrefix(rest, u"は")) return {};
+                const int nLevel = detail::TakeHeadingLevel(rest);
+                if (!nLevel || rest != u"見出し") return {};
+                Annotation a;
+                a.form = Form::Heading;
+                a.nLevel = nLevel;
+                a.nLength = i + 1;
+                a.nQuoteStart = 3;  // ［＃「
+                a.nQuoteLength = static_cast<int>(close) - 1;
+                return a;
+            }
+            --nOpen;
+            bNested = true;
+        }
+        text[n++] = static_cast<char16_t>(ch);
+    }
+    return {};
+}
+
 }  // namespace richforms

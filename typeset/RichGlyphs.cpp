@@ -1,5 +1,5 @@
 // typeset/RichGlyphs.cpp: what rich typesetting draws beyond the body glyphs — 縦中横
-// groups.
+// groups, gaiji, 返り点 — and the kept cells of a page, in the body or the heading face.
 #include <algorithm>
 
 #include "platform/Font.h"
@@ -7,25 +7,40 @@
 
 namespace {
 
+constexpr char16_t kHeadingFace[] = u"IPAexGothic";
+
 char16_t HalfWidth(char16_t ch) {
     return (ch >= u'！' && ch <= u'～') ? static_cast<char16_t>(ch - 0xFEE0) : ch;
 }
 
 }  // namespace
 
-CFont* CTypesetter::GroupFont(int nPixels) {
+CFont* CTypesetter::GroupFont(int nPixels, bool bHeadingFace) {
     if (nPixels < 1) return nullptr;
-    if (static_cast<int>(m_groupFonts.size()) <= nPixels) m_groupFonts.resize(nPixels + 1);
-    auto& pFont = m_groupFonts[nPixels];
+    auto& fonts = bHeadingFace ? m_headingGroupFonts : m_groupFonts;
+    if (static_cast<int>(fonts.size()) <= nPixels) fonts.resize(nPixels + 1);
+    auto& pFont = fonts[nPixels];
     if (!pFont) {
         pFont = std::make_unique<CFont>();
         // Tenths of a point that round to exactly nPixels per em.
-        if (!pFont->CreatePointFont(nPixels * 15 / 2, m_strBodyFace)) pFont.reset();
+        if (!pFont->CreatePointFont(nPixels * 15 / 2, bHeadingFace
+                                                          ? std::u16string_view(kHeadingFace)
+                                                          : std::u16string_view(m_strBodyFace)))
+            pFont.reset();
     }
     return pFont.get();
 }
 
-void CTypesetter::DrawGroup(CDC& dc, int c, int k, std::u16string_view chars) {
+CFont* CTypesetter::HeadingFont() {
+    if (!m_bHeadingFontTried) {
+        m_bHeadingFontTried = true;
+        m_pHeadingFont = std::make_unique<CFont>();
+        if (!m_pHeadingFont->CreatePointFont(m_nBodySize, kHeadingFace)) m_pHeadingFont.reset();
+    }
+    return m_pHeadingFont.get();
+}
+
+void CTypesetter::DrawGroup(CDC& dc, int c, int k, std::u16string_view chars, bool bHeadingFace) {
     const int n = std::min<int>(static_cast<int>(chars.size()), 3);
     if (n == 0) return;
     char16_t half[3];
@@ -37,7 +52,7 @@ void CTypesetter::DrawGroup(CDC& dc, int c, int k, std::u16string_view chars) {
     CSize sizes[3];
     int nTotal = 0;
     for (int nPixels = std::max(1, EmPixelsForPointSize(m_nBodySize)); nPixels >= 1; --nPixels) {
-        CFont* pTry = GroupFont(nPixels);
+        CFont* pTry = GroupFont(nPixels, bHeadingFace);
         if (!pTry) continue;
         CFont* pOld = dc.SelectObject(pTry);
         int nSum = 0;
@@ -77,13 +92,20 @@ CFont* CTypesetter::GaijiFont(char32_t ch) {
     return m_gaijiFonts.back().second.get();
 }
 
-bool CTypesetter::DrawGaiji(CDC& dc, int c, int k, const char32_t* pCodePoints, int nCount) {
+bool CTypesetter::DrawGaiji(CDC& dc, int c, int k, const char32_t* pCodePoints, int nCount,
+                            bool bHeadingFace) {
     if (nCount < 1 || !m_pBodyFont) return false;
     const char32_t ch = pCodePoints[0];
-    const bool bBody = m_pBodyFont->HasGlyph(ch);
-    CFont* pFont = bBody ? m_pBodyFont.get() : GaijiFont(ch);
+    // The cell's own face (the one in the body's work surface, so a character of the
+    // BMP it has takes the body glyph rules in it), then the font fontconfig offers for
+    // the character; a heading's gaiji that neither has still gets the body font's.
+    CFont* pFace = bHeadingFace && HeadingFont() ? HeadingFont() : m_pBodyFont.get();
+    const bool bFace = pFace->HasGlyph(ch);
+    CFont* pFont = bFace ? pFace : GaijiFont(ch);
+    if (!pFont && pFace != m_pBodyFont.get() && m_pBodyFont->HasGlyph(ch))
+        pFont = m_pBodyFont.get();
     if (!pFont) return false;
-    if (bBody && nCount == 1 && ch < 0x10000) {
+    if (bFace && nCount == 1 && ch < 0x10000) {
         DrawBodyGlyph(dc, c, k, static_cast<char16_t>(ch));
         return true;
     }
@@ -140,16 +162,7 @@ bool CTypesetter::CanDrawGaiji(char32_t ch) {
 
 void CTypesetter::DrawPlacedCell(CDC& dc, const PlacedCell& cell) {
     const int c = cell.nColumn, k = cell.nRow;
-    CFont* pHeading = nullptr;
-    if (cell.bHeading) {
-        if (!m_bHeadingFontTried) {
-            m_bHeadingFontTried = true;
-            m_pHeadingFont = std::make_unique<CFont>();
-            if (!m_pHeadingFont->CreatePointFont(m_nBodySize, u"IPAexGothic"))
-                m_pHeadingFont.reset();
-        }
-        pHeading = m_pHeadingFont.get();
-    }
+    CFont* pHeading = cell.bHeading ? HeadingFont() : nullptr;
     // The heading face through the body's own work surface and rules: its image is
     // made again before and after.
     CFont* pOldWork = nullptr;
@@ -162,10 +175,11 @@ void CTypesetter::DrawPlacedCell(CDC& dc, const PlacedCell& cell) {
             DrawBodyGlyph(dc, c, k, cell.chars[0]);
             break;
         case PlacedCell::kGroup:
-            DrawGroup(dc, c, k, {cell.chars, static_cast<size_t>(cell.nCount)});
+            DrawGroup(dc, c, k, {cell.chars, static_cast<size_t>(cell.nCount)},
+                      pHeading != nullptr);
             break;
         case PlacedCell::kGaiji:
-            if (!DrawGaiji(dc, c, k, cell.codePoints, cell.nCodePoints))
+            if (!DrawGaiji(dc, c, k, cell.codePoints, cell.nCodePoints, pHeading != nullptr))
                 DrawBodyGlyph(dc, c, k, cell.chars[0]);
             break;
     }

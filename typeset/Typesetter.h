@@ -26,6 +26,9 @@ struct PlacedCell {
     char32_t codePoints[2] = {};  // a gaiji's
     int nCodePoints = 0;
     bool bHeading = false;  // drawn in the heading face
+    // The text the cell stands for: the character, the group's, or the gaiji's ※ with
+    // its annotation. A quoted heading names whole cells by it.
+    int32_t nTextOffset = 0, nTextLength = 1;
 };
 
 // The view's settings that typesetting reads; the view copies its members in.
@@ -77,14 +80,18 @@ public:
     void DrawBodyGlyph(CDC& dc, int c, int k, char16_t ch);
     // Rich typesetting: draws a 縦中横 group (1 to 3 letters or digits, full-width ones
     // as half-width) upright and side by side, centred in the h x h box of cell (c, k),
-    // in the body face at the largest pixel size up to the body's whose advances
-    // together fit the cell's width w.
-    void DrawGroup(CDC& dc, int c, int k, std::u16string_view chars);
+    // in the body face (or the heading face) at the largest pixel size up to the
+    // body's whose advances in that face together fit the cell's width w.
+    void DrawGroup(CDC& dc, int c, int k, std::u16string_view chars, bool bHeadingFace = false);
     // Rich typesetting: draws the character of a gaiji (one or two code points) into
     // cell (c, k): one in the BMP that the body font or its fallback has by the body
     // glyph rules, any other upright in the cell, from the body font or else the font
-    // fontconfig offers for it. False, with nothing drawn, when no font has it.
-    bool DrawGaiji(CDC& dc, int c, int k, const char32_t* pCodePoints, int nCount);
+    // fontconfig offers for it. In the heading face the heading font and its fallback
+    // take the body font's place (the body glyph rules then run in the heading font the
+    // caller selected into the body's work surface), and the body font comes last.
+    // False, with nothing drawn, when no font has it.
+    bool DrawGaiji(CDC& dc, int c, int k, const char32_t* pCodePoints, int nCount,
+                   bool bHeadingFace = false);
     // Rich typesetting: 返り点 as ruby glyphs left of cell (c, k), the last at the cell's
     // bottom, those before it above; nothing while ruby is hidden.
     void DrawKaeriten(CDC& dc, int c, int k, std::u16string_view marks);
@@ -186,8 +193,12 @@ private:
     // The page background, "ZOOM"/"COLOR", read at each use like every colour.
     static COLORREF BackgroundColour();
 
-    // 縦中横: the body face at nPixels per em, made once per metrics.
-    CFont* GroupFont(int nPixels);
+    // 縦中横: the body face, or the heading face, at nPixels per em, made once per
+    // metrics.
+    CFont* GroupFont(int nPixels, bool bHeadingFace);
+    // The heading face at the body size, made on first use after the metrics (null
+    // when no font can be had).
+    CFont* HeadingFont();
 
     // Ruby.
     int FindRubySlot(char16_t ch) const;
@@ -203,6 +214,7 @@ private:
     TypesetSettings m_settings;
     std::u16string m_strBodyFace;                      // "FONT"/"NAME" of the metrics
     std::vector<std::unique_ptr<CFont>> m_groupFonts;  // by pixels per em
+    std::vector<std::unique_ptr<CFont>> m_headingGroupFonts;
     // Gaiji the body font lacks: the font for each character (null: none has it).
     std::vector<std::pair<char32_t, std::unique_ptr<CFont>>> m_gaijiFonts;
     CFont* GaijiFont(char32_t ch);

@@ -40,6 +40,7 @@ void CTypesetter::ComputeLayoutMetrics(const TypesetSettings& s, const CRect& rc
     MakeFont(m_pBodyFont, m_pOldBodyFont, m_bodyWork, m_nBodySize, strFace);
     m_strBodyFace = strFace;
     m_groupFonts.clear();
+    m_headingGroupFonts.clear();
     m_gaijiFonts.clear();
     m_pHeadingFont.reset();
     m_bHeadingFontTried = false;

@@ -231,7 +231,19 @@ TEST(CliRenderTest, RichKindsInCraftedBooksLookAsReviewed) {
         const char* szName;
         const char16_t* szText;
         int nPages;
+        const char* szArgs = "";
     };
+    // Groups and gaiji in headings and in the body: in the heading face, at the defaults
+    // a face of its own, and with IPAex Gothic for the body the body font's own file (its
+    // ink doubled).
+    const char16_t* const szHeadingCells =
+        u"［＃中見出し］第10［＃「10」は縦中横］章　※［＃「てへん＋贊」、1-85-6］"
+        u"［＃中見出し終わり］\r\n"
+        u"　本文の10［＃「10」は縦中横］と※［＃「てへん＋贊」、1-85-6］と"
+        u"※［＃「か」に半濁点、1-4-87］。\r\n"
+        u"［＃３字下げ］第20［＃「20」は縦中横］節［＃「第20節」は小見出し］\r\n"
+        u"［＃３字下げ］※［＃「か」に半濁点、1-4-87］の段"
+        u"［＃「※［＃「か」に半濁点、1-4-87］の段」は小見出し］\r\n";
     const Book books[] = {
         {"indent",
          u"［＃ここから２字下げ、折り返して４字下げ］\r\n"
@@ -264,6 +276,8 @@ TEST(CliRenderTest, RichKindsInCraftedBooksLookAsReviewed) {
          u"［＃ここから中見出し］\r\n第一章　雪\r\n［＃ここで中見出し終わり］\r\n　次の段落。\r\n",
          1},
         {"kaeriten", u"　学［＃一レ］而時習［＃二］之［＃一］、不［＃二］亦説［＃一］乎。\r\n", 1},
+        {"heading-cells", szHeadingCells, 1},
+        {"heading-cells-gothic", szHeadingCells, 1, " --set FONT/NAME=IPAexGothic"},
     };
     CTempHome home;
     for (const Book& b : books) {
@@ -271,7 +285,7 @@ TEST(CliRenderTest, RichKindsInCraftedBooksLookAsReviewed) {
         WriteBytes(book, EncodeCp932(b.szText));
         RunResult r =
             RunCli("render " + Quote(book) + " --rich --pages 0-" + std::to_string(b.nPages - 1) +
-                   " --out " + Quote(home.File(std::string(b.szName) + "-%d.png")));
+                   b.szArgs + " --out " + Quote(home.File(std::string(b.szName) + "-%d.png")));
         ASSERT_EQ(r.nStatus, 0) << b.szName << ": " << r.strErr;
         for (int p = 0; p < b.nPages; ++p) {
             CBitmap page;

@@ -33,6 +33,44 @@ public:
     }
 };
 
+// CEmPainter's sizes with the heading face told apart: in IPAex Gothic a half-width
+// character is a whole em wide, and every glyph is painted in stripes (the rows an even
+// number below the rectangle's top) rather than solid. Full-width glyphs leave two
+// columns blank on either side, so that ink doubled to the right shows.
+class CFacePainter final : public IGlyphPainter {
+public:
+    CSize Measure(CDC& dc, GlyphRole, char16_t ch) override {
+        const int e = Em(dc);
+        return {ch < 0x80 && !IsGothic(dc) ? (e + 1) / 2 : e, e};
+    }
+    void Paint(CDC& dc, GlyphRole, char16_t ch, const CRect& rc, unsigned) override {
+        const bool bGothic = IsGothic(dc);
+        const int x0 = ch < 0x80 ? rc.left : rc.left + 2, x1 = ch < 0x80 ? rc.right : rc.right - 2;
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (!bGothic || (y - rc.top) % 2 == 0) dc.SetPixel(x, y, RGB(0, 0, 0));
+    }
+
+private:
+    static int Em(CDC& dc) {
+        const CFont* pFont = dc.GetSelectedFont();
+        return pFont && pFont->Face() ? pFont->Face()->EmPixels() : 0;
+    }
+    static bool IsGothic(CDC& dc) {
+        const CFont* pFont = dc.GetSelectedFont();
+        return pFont && pFont->Face() && pFont->Face() == FindFontFace(u"IPAexGothic", Em(dc));
+    }
+};
+
+// The rows y0, y0 + 2, ... up to y1 of the columns x0 to x1.
+PixelSet Stripes(int x0, int y0, int x1, int y1) {
+    PixelSet set;
+    for (int y = y0; y <= y1; y += 2)
+        for (int x = x0; x <= x1; ++x)
+            set.insert({x, y});
+    return set;
+}
+
 class RichPixelTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetAppProfile(); }
@@ -111,6 +149,127 @@ TEST_F(RichPixelTest, AGaijisSecondCodePointIsDrawnAtThePenOriginOfTheFirst) {
     base.SetTextColor(RGB(0, 0, 0));
     base.ExtTextOutW(x, cell.top, 0, &cell, u"か");
     EXPECT_NE(Ink(*pBase), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// A group or a gaiji that a heading covers takes the heading face, as the heading's
+// other characters do: a group is fitted by that face's advances. The body is IPAex
+// Mincho, so the heading face is a font of its own and no ink is doubled. Cells 13 x 13
+// (e = 13) as above; cell (0, 0)'s box from y = 3, the marker cross of a heading that
+// names nothing placed right of x = 13, outside what is compared.
+//   12 in the body face: p = 12 (2 x 6 = 12), solid from (0, 3) to (11, 14).
+//   12 in the heading face: p = 6 (2 x 6 = 12), x from 0, y from 3 + (13 - 6) / 2 = 6,
+//   stripes to (11, 11).
+//   攢 (1-85-6) by the body rules, both fonts have it: columns 2 to 10, rows 3 to 15.
+TEST_F(RichPixelTest, GroupsAndGaijiInAHeadingTakeTheHeadingFace) {
+    struct Case {
+        const char16_t* szText;
+        PixelSet expected;
+    };
+    const PixelSet groupBody = Block(0, 3, 11, 14), groupHeading = Stripes(0, 6, 11, 11);
+    const PixelSet gaijiBody = Block(2, 3, 10, 15), gaijiHeading = Stripes(2, 3, 10, 15);
+    for (const Case& c : {
+             Case{u"12［＃「12」は縦中横］", groupBody},
+             Case{u"［＃中見出し］12［＃「12」は縦中横］［＃中見出し終わり］", groupHeading},
+             Case{u"［＃小見出し］12［＃「12」は縦中横］", groupHeading},
+             Case{u"12［＃「12」は縦中横］［＃「12」は中見出し］", groupHeading},
+             // A quote naming part of a group names no cell.
+             Case{u"12［＃「12」は縦中横］［＃「2」は中見出し］", groupBody},
+             Case{u"※［＃「丸」、1-85-6］", gaijiBody},
+             Case{u"［＃ここから大見出し］※［＃「丸」、1-85-6］［＃ここで大見出し終わり］",
+                  gaijiHeading},
+             // The quote writes the gaiji as the text does.
+             Case{u"※［＃「丸」、1-85-6］［＃「※［＃「丸」、1-85-6］」は中見出し］", gaijiHeading},
+             Case{u"※［＃「丸」、1-85-6］［＃「※」は中見出し］", gaijiBody},
+         }) {
+        WriteProfileString(u"FONT", u"NAME", u"IPAexMincho");
+        CTypesetter ts(std::make_unique<CFacePainter>());
+        const auto pPage = Layout(ts, c.szText, 22, 13 * 3);
+        PixelSet cells;
+        for (const auto& p : Ink(*pPage))
+            if (p.first < 13) cells.insert(p);
+        EXPECT_EQ(cells, c.expected) << Utf16ToUtf8(c.szText);
+    }
+}
+
+// Where the heading face is the body font's own file, a heading's group or gaiji is the
+// body face's ink doubled one pixel to the right, within the cell: the group's stripes
+// reach x = 12, the gaiji's x = 11; outside the heading they do not.
+TEST_F(RichPixelTest, AHeadingInTheBodyFontDoublesTheInkOfGroupsAndGaiji) {
+    struct Case {
+        const char16_t* szText;
+        PixelSet expected;
+    };
+    for (const Case& c : {
+             Case{u"12［＃「12」は縦中横］", Stripes(0, 6, 11, 11)},
+             Case{u"［＃中見出し］12［＃「12」は縦中横］［＃中見出し終わり］",
+                  Stripes(0, 6, 12, 11)},
+             Case{u"※［＃「丸」、1-85-6］", Stripes(2, 3, 10, 15)},
+             Case{u"※［＃「丸」、1-85-6］［＃「※［＃「丸」、1-85-6］」は小見出し］",
+                  Stripes(2, 3, 11, 15)},
+         }) {
+        WriteProfileString(u"FONT", u"NAME", u"IPAexGothic");
+        CTypesetter ts(std::make_unique<CFacePainter>());
+        const auto pPage = Layout(ts, c.szText, 22, 13 * 3);
+        PixelSet cells;
+        for (const auto& p : Ink(*pPage))
+            if (p.first < 13) cells.insert(p);
+        EXPECT_EQ(cells, c.expected) << Utf16ToUtf8(c.szText);
+    }
+}
+
+// A heading's gaiji of two code points is drawn upright from the heading font, the
+// second at the first's pen origin: IPAex Gothic's か and ゜, not the body's Mincho.
+TEST_F(RichPixelTest, AHeadingsGaijiOfTwoCodePointsIsDrawnFromTheHeadingFont) {
+    WriteProfileString(u"FONT", u"NAME", u"IPAexMincho");
+    CTypesetter ts(std::make_unique<CFacePainter>());
+    const auto pPage =
+        Layout(ts, u"［＃中見出し］※［＃「か゜」、1-4-87］［＃中見出し終わり］", 22, 13 * 3);
+    const auto drawn = [](std::u16string_view face) {
+        CFont font;
+        EXPECT_TRUE(font.CreatePointFont(100, face));
+        auto pExpected = MakePage(22, 13 * 3 + 16, RGB(0x80, 0x80, 0x80));
+        CDC& dc = *pExpected->GetDC();
+        dc.SelectObject(&font);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(RGB(0, 0, 0));
+        CSize adv;
+        EXPECT_TRUE(dc.GetTextExtentExPointW(u"か", &adv));
+        const CRect cell{0, 3, 13, 16};
+        const int x = (cell.Width() - adv.cx) / 2;
+        dc.ExtTextOutW(x, cell.top, 0, &cell, u"か");
+        dc.ExtTextOutW(x, cell.top, 0, &cell, u"\u309A");
+        return Ink(*pExpected);
+    };
+    const PixelSet gothic = drawn(u"IPAexGothic");
+    EXPECT_EQ(Ink(*pPage), gothic);
+    EXPECT_NE(drawn(u"IPAexMincho"), gothic);  // the faces' ink differs: the check sees it
+}
+
+// Neither IPAex font has ☉ (U+2609): in a heading too it comes upright from the font
+// fontconfig offers for it (DejaVu Sans here), centred by its advance.
+TEST_F(RichPixelTest, AHeadingsGaijiTheHeadingFontLacksComesFromFontconfigsFont) {
+    WriteProfileString(u"FONT", u"NAME", u"IPAexMincho");
+    CTypesetter ts(std::make_unique<CFacePainter>());
+    const auto pPage =
+        Layout(ts, u"［＃中見出し］※［＃「太陽」、U+2609］［＃中見出し終わり］", 22, 13 * 3);
+    CFont font;
+    ASSERT_TRUE(font.CreateFontForChar(0x2609, 100));
+    auto pExpected = MakePage(22, 13 * 3 + 16, RGB(0x80, 0x80, 0x80));
+    CDC& dc = *pExpected->GetDC();
+    dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(0, 0, 0));
+    CSize adv;
+    ASSERT_TRUE(dc.GetTextExtentExPointW(u"\u2609", &adv));
+    const CRect cell{0, 3, 13, 16};
+    dc.ExtTextOutW((cell.Width() - adv.cx) / 2, cell.top, 0, &cell, u"\u2609");
+    const PixelSet expected = Ink(*pExpected);
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(Ink(*pPage), expected);
 }
 
 }  // namespace

@@ -125,6 +125,50 @@ TEST(RichFormsTest, QuoteFormsGiveTheQuotedTextFromTheFirstToTheLastBracket) {
     EXPECT_EQ(s.substr(a.nQuoteStart, a.nQuoteLength), u"一「二」三");
 }
 
+// A heading's quote writes a gaiji as the text does, ※［＃…］: Classify leaves such a
+// bracket unknown at its first ］, and read again it is a heading to the ］ that closes
+// it. No other form is read past its first ］, and without a closing ］ within reach
+// (the 255th code unit after the ［, here after 232 あ), or with a line end first, it
+// is no form. A bracket Classify knows is not one (the walk asks only about unknown ones).
+TEST(RichFormsTest, AHeadingsQuoteMayHoldGaijiBrackets) {
+    struct Case {
+        std::u16string text;
+        Form form;
+        std::u16string quote;
+    };
+    const std::u16string gaiji = u"※［＃「丸」、1-85-6］";
+    const Case cases[] = {
+        {u"［＃「" + gaiji + u"章」は中見出し］", Form::Heading, gaiji + u"章"},
+        {u"［＃「第" + gaiji + u"※［＃白ゴマ、1-3-29］」は同行小見出し］", Form::Heading,
+         u"第" + gaiji + u"※［＃白ゴマ、1-3-29］"},
+        {u"［＃「" + gaiji + u"」に傍点］", Form::Unknown, {}},
+        {u"［＃「" + gaiji + u"」は縦中横］", Form::Unknown, {}},
+        {u"［＃「［＃「丸」、1-85-6］」は中見出し］", Form::Unknown, {}},  // no ※
+        {u"［＃「序」は中見出し］", Form::Unknown, {}},                    // nothing nested
+        {u"［＃「" + gaiji + u"」は中見出し", Form::Unknown, {}},
+        {u"［＃「" + gaiji + u"」は中見出し\n］", Form::Unknown, {}},
+        {u"［＃「" + gaiji + std::u16string(233, u'あ') + u"」は中見出し］", Form::Unknown, {}},
+        {u"［＃「" + gaiji + std::u16string(232, u'あ') + u"」は中見出し］", Form::Heading,
+         gaiji + std::u16string(232, u'あ')},
+    };
+    for (const Case& c : cases) {
+        const std::string name = Utf16ToUtf8(c.text);
+        if (c.form == Form::Heading) {
+            EXPECT_FALSE(ClassifyText(c.text).IsKnown()) << name;
+        }
+        const auto at = [&](int i) { return i < static_cast<int>(c.text.size()) ? c.text[i] : -1; };
+        const richforms::Annotation a = richforms::ClassifyQuoteWithGaiji(at);
+        EXPECT_EQ(a.form, c.form) << name;
+        if (a.form != Form::Heading) {
+            EXPECT_EQ(a.nLength, 0) << name;
+            continue;
+        }
+        EXPECT_EQ(a.nLevel, c.text.find(u"小") != std::u16string::npos ? 3 : 2) << name;
+        EXPECT_EQ(a.nLength, static_cast<int>(c.text.size())) << name;
+        EXPECT_EQ(c.text.substr(a.nQuoteStart, a.nQuoteLength), c.quote) << name;
+    }
+}
+
 TEST(RichFormsTest, GaijiNeedsTheKomeAndACodeAfterTheFirstField) {
     struct Case {
         const char16_t* szText;
@@ -448,12 +492,19 @@ TEST_F(RichDifferentialTest, LayoutFacesTheHeadingsPaginationLists) {
     ResetAppProfile();
     std::mt19937 rng(63);
     std::uniform_int_distribution<int> columns(2, 12), rows(2, 20), pieces(50, 800);
-    static const std::u16string kHeadings[] = {u"序［＃「序」は大見出し］",
-                                               u"第一《だい》［＃「第一」は中見出し］",
-                                               u"一［＃「字」に傍点］［＃「一」は小見出し］",
-                                               u"あ［＃「い」は中見出し］",
-                                               u"12［＃「12」は縦中横］［＃「12」は中見出し］",
-                                               u"た。［＃「た。」は中見出し］"};
+    static const std::u16string kHeadings[] = {
+        u"序［＃「序」は大見出し］", u"第一《だい》［＃「第一」は中見出し］",
+        u"一［＃「字」に傍点］［＃「一」は小見出し］", u"あ［＃「い」は中見出し］",
+        u"12［＃「12」は縦中横］［＃「12」は中見出し］", u"た。［＃「た。」は中見出し］",
+        // くの字点: X holds the text as written
+        u"だん／″＼［＃「だん／″＼」は小見出し］", u"／＼［＃「／＼」は小見出し］",
+        // a group inside, and gaiji written in X
+        // as in the text, mapped or not
+        u"第20［＃「20」は縦中横］章［＃「第20章」は中見出し］",
+        u"※［＃「木＋越」、第3水準1-85-60］章［＃「※［＃"
+        u"「木＋越」、第3水準1-85-60］章」は小見出し］",
+        u"※［＃「X」、第3水準1-4-92］［＃「※［＃「X」、"
+        u"第3水準1-4-92］」は大見出し］"};
     int nListed = 0;
     for (int nRound = 0; nRound < 16; ++nRound) {
         // Headings anywhere, inside other markup too.
