@@ -526,6 +526,18 @@ private:
     // Rich: a body character as Body has it, and before that the くの字点 halves and
     // their ″, a 縦中横 group starting here, and a ※ standing for a gaiji.
     bool RichBody(char16_t ch, int c, int& k) {
+        if (static_cast<char16_t>(ch - 0x3040) < 0xFF00 - 0x3040) {
+            // Kana and kanji, the most of a book: none of the forms below starts with
+            // one, nor does one hang.
+            if constexpr (Sink::kTracksBase) TrackBase(ch, c, k);
+            m_rich.bLineBegun = true;
+            if constexpr (requires { m_sink.HeadingFace(true); })
+                m_sink.HeadingFace(m_rich.nHeadingBlock != 0);
+            m_sink.Place(ch, c, k);
+            NotePlaced(m_src.Position() - 1, 1);
+            TakeCell();
+            return AfterCell(c, k);
+        }
         if (PassesOverDoubleMark(ch)) return true;
         ch = KunojitenFor(ch);
         char16_t group[3];
@@ -653,20 +665,19 @@ private:
     }
 
     // Rich: the text offsets of the characters this page placed or hung, as runs, the
-    // last kRuns of them.
+    // last kRuns of them: the current run, which a placement mostly extends, and the
+    // ones it ended before it.
     static constexpr int kRuns = 16;  // a power of two
     struct PlacedRun {
         int32_t nStart = 0, nLength = 0;
     };
     void NotePlaced(int32_t nStart, int32_t nLength) {
-        if (m_x.nRuns > 0) {
-            PlacedRun& last = m_x.runs[(m_x.nRuns - 1) & (kRuns - 1)];
-            if (last.nStart + last.nLength == nStart) {
-                last.nLength += nLength;
-                return;
-            }
+        if (nStart != m_x.nRunEnd) {
+            if (m_x.nRunEnd >= 0)
+                m_x.runs[m_x.nRuns++ & (kRuns - 1)] = {m_x.nRunStart, m_x.nRunEnd - m_x.nRunStart};
+            m_x.nRunStart = nStart;
         }
-        m_x.runs[m_x.nRuns++ & (kRuns - 1)] = {nStart, nLength};
+        m_x.nRunEnd = nStart + nLength;
     }
 
     // Rich: the quoted text of the heading whose ［ was just read is what this page
@@ -675,11 +686,16 @@ private:
     bool SpelledBefore(const richforms::Annotation& a) const {
         const int32_t nHere = m_src.Position();
         int j = a.nQuoteLength - 1;
-        for (int r = m_x.nRuns - 1; r >= 0 && r >= m_x.nRuns - kRuns && j >= 0; --r) {
-            const PlacedRun& run = m_x.runs[r % kRuns];
-            for (int32_t pos = run.nStart + run.nLength - 1; pos >= run.nStart && j >= 0;
-                 --pos, --j)
+        const auto spells = [&](int32_t nStart, int32_t nEnd) {
+            for (int32_t pos = nEnd - 1; pos >= nStart && j >= 0; --pos, --j)
                 if (m_src.Peek(pos - nHere) != m_src.Peek(-1 + a.nQuoteStart + j)) return false;
+            return true;
+        };
+        if (m_x.nRunEnd < 0) return j < 0;
+        if (!spells(m_x.nRunStart, m_x.nRunEnd)) return false;
+        for (int r = m_x.nRuns - 1; r >= 0 && r > m_x.nRuns - kRuns && j >= 0; --r) {
+            const PlacedRun& run = m_x.runs[r % kRuns];
+            if (!spells(run.nStart, run.nStart + run.nLength)) return false;
         }
         return j < 0;
     }
@@ -825,8 +841,10 @@ private:
     bool m_bBreak = false;        // a page break ended the column
     // Rich typesetting's larger scratch, which the plain walk goes without.
     struct RichScratch {
-        PlacedRun runs[kRuns];       // what the page placed, the last runs
-        int nRuns = 0;               // runs noted in all
+        PlacedRun runs[kRuns];       // what the page placed, the last runs ended
+        int nRuns = 0;               // runs ended in all
+        int32_t nRunStart = 0;       // the current run
+        int32_t nRunEnd = -1;        // -1: none yet
         int32_t nClassifiedAt = -1;  // where the bracket of classified is
         richforms::Annotation classified;
     };
