@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Codec.h"
 
 // The annotation forms ［＃…］ that rich typesetting acts on, recognised from the code
@@ -333,27 +337,29 @@ inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterK
     // while the text is read. The keywords end in は or 「; p[1], the ＃, stops the look
     // back before the ［ is passed.
     bool bEmphasis = false, bNote = false;
-    for (int i = 2; i <= nLast; ++i) {
-        const char16_t ch = p[i];
-        switch (ch) {
+    // Whether p[i] ends the look: -1 no ］ (a line end), 1 the ］, 0 go on.
+    const auto look = [&](int i) {
+        switch (p[i]) {
             case u'\r':
             case u'\n':
-                return a;
+                return -1;
             case u'点':
                 bEmphasis |= p[i - 1] == u'傍';
-                continue;
+                return 0;
             case u'は':
                 bNote |= p[i - 1] == u'み' && p[i - 2] == u'読';
-                continue;
+                return 0;
             case u'「':
                 bNote |= (p[i - 1] == u'は' && p[i - 2] == u'み' && p[i - 3] == u'よ') ||
                          (p[i - 1] == u'で' && p[i - 2] == u'」' && p[i - 3] == u'※');
-                continue;
+                return 0;
             case u'］':
-                break;
+                return 1;
             default:
-                continue;
+                return 0;
         }
+    };
+    const auto close = [&](int i) {
         if (bEmphasis && !bAfterKome)
             a.form = Form::Emphasis;
         else
@@ -361,7 +367,26 @@ inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterK
                                  bNote, a);
         if (a.IsKnown()) a.nLength = i + 1;
         return a;
+    };
+    int i = 2;
+#if defined(__SSE2__)
+    // Eight code units at a time, looking only at those that matter.
+    const auto eq = [](__m128i v, char16_t ch) {
+        return _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(ch)));
+    };
+    for (; i + 8 <= nLast + 1; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i m = _mm_or_si128(eq(v, u'］'), _mm_or_si128(eq(v, u'\r'), eq(v, u'\n')));
+        m = _mm_or_si128(m, _mm_or_si128(eq(v, u'点'), _mm_or_si128(eq(v, u'は'), eq(v, u'「'))));
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(m)); mask != 0;
+             mask &= mask - 1, mask &= mask - 1) {  // two bits a code unit
+            const int j = i + __builtin_ctz(mask) / 2;
+            if (const int r = look(j); r != 0) return r < 0 ? a : close(j);
+        }
     }
+#endif
+    for (; i <= nLast; ++i)
+        if (const int r = look(i); r != 0) return r < 0 ? a : close(i);
     return a;
 }
 
