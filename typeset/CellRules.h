@@ -279,14 +279,16 @@ private:
     // the rules.
     //
     // Rich typesetting looks at every ［ (as though annotations were hidden), and the
-    // first cell is the first of an empty column, wherever it starts.
+    // first cell is the first of an empty column, wherever it starts; kana or kanji
+    // there (never hung) start the run.
     void SkipPlainRun(int c, int& k) {
         const bool bHide = kRich || m_grid.bHideAnnotations;
         if (m_bAnnotation) {
             m_bAnnotationText |= m_src.SkipPlain(INT32_MAX, bHide) > 0;
         } else if (m_bRuby) {
             m_src.SkipPlain(INT32_MAX, bHide);
-        } else if ((!ColumnEmpty(k) || c == 0) && k < m_grid.nChars - 1) {
+        } else if ((!ColumnEmpty(k) || c == 0 || (kRich && NextIsKanaOrKanji())) &&
+                   k < m_grid.nChars - 1) {
             if constexpr (kRich)
                 SkipRichRun(k);
             else
@@ -314,7 +316,7 @@ private:
                 continue;
             }
             using richforms::Form;
-            switch (const richforms::Annotation a = ClassifyAt(0); a.form) {
+            switch (const richforms::Annotation& a = ClassifyAt(0); a.form) {
                 case Form::Kaeriten:
                 case Form::Emphasis:
                 case Form::ReadingNote:
@@ -347,6 +349,11 @@ private:
                 return 0;
         }
         return 0;
+    }
+
+    // Rich: the next code unit is kana or kanji (of the body rule's quick path).
+    bool NextIsKanaOrKanji() const {
+        return static_cast<unsigned>(m_src.Peek(0) - 0x3040) < 0xFF00 - 0x3040;
     }
 
     // No cell of the column is taken yet. The plain walk's columns start at row 0 and
@@ -405,7 +412,7 @@ private:
                 case kBaseMarker:
                     continue;
                 case kAnnotationOpen:
-                    if (const richforms::Annotation a = ClassifyAt(i); a.IsKnown()) {
+                    if (const richforms::Annotation& a = ClassifyAt(i); a.IsKnown()) {
                         i += a.nLength - 1;
                         continue;
                     }
@@ -629,7 +636,7 @@ private:
         while (n < 4 && IsLetterOrDigit(m_src.Peek(i + n)))
             ++n;
         if (n > 3 || m_src.Peek(i + n) != kAnnotationOpen) return 0;
-        const richforms::Annotation a = ClassifyAt(i + n);
+        const richforms::Annotation& a = ClassifyAt(i + n);
         if (a.form != richforms::Form::Tatechuyoko || a.nQuoteLength != n) return 0;
         for (int j = 0; j < n; ++j)
             if (m_src.Peek(i + n + a.nQuoteStart + j) != m_src.Peek(i + j)) return 0;
@@ -647,8 +654,9 @@ private:
 
     // Rich: the annotation whose ［ is at Peek(i); a ※ right before it makes a gaiji.
     // The last answer is kept: a bracket is mostly asked about more than once (by a
-    // 縦中横 group's look-ahead or the last cell's, then when it is read).
-    richforms::Annotation ClassifyAt(int32_t i) const {
+    // 縦中横 group's look-ahead or the last cell's, then when it is read). The answer
+    // lasts until the next question.
+    const richforms::Annotation& ClassifyAt(int32_t i) const {
         const int32_t nAt = m_src.Position() + i;
         if (nAt == m_x.nClassifiedAt) return m_x.classified;
         const bool bAfterKome = m_src.Peek(i - 1) == u'※';
