@@ -532,7 +532,7 @@ private:
 
     // Rich: a body character as Body has it, and before that the くの字点 halves and
     // their ″, a 縦中横 group starting here, and a ※ standing for a gaiji.
-    bool RichBody(char16_t ch, int c, int& k) {
+    [[gnu::always_inline]] bool RichBody(char16_t ch, int c, int& k) {
         if (static_cast<char16_t>(ch - 0x3040) < 0xFF00 - 0x3040) {
             // Kana and kanji, the most of a book: none of the forms below starts with
             // one, nor does one hang.
@@ -545,6 +545,11 @@ private:
             TakeCell();
             return AfterCell(c, k);
         }
+        return OtherRichBody(ch, c, k);
+    }
+
+    // Rich: the body rule for what is not kana or kanji, out of the walk's loop.
+    [[gnu::noinline]] bool OtherRichBody(char16_t ch, int c, int& k) {
         if (PassesOverDoubleMark(ch)) return true;
         ch = KunojitenFor(ch);
         char16_t group[3];
