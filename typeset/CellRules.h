@@ -668,7 +668,8 @@ private:
         if constexpr (requires { m_src.Span(i); }) {
             // Read in place where the text is one buffer.
             const auto [p, nAfter] = m_src.Span(i);
-            m_x.classified = richforms::ClassifyBuffer(p, nAfter, bAfterKome);
+            m_x.classified = {};
+            richforms::ClassifyBufferInto(p, nAfter, bAfterKome, m_x.classified);
         } else {
             const auto peek = [this, i](int j) { return m_src.Peek(i + j); };
             m_x.classified = richforms::Classify(peek, bAfterKome);

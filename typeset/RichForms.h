@@ -327,10 +327,10 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, bool bNote, Annot
 
 // The annotation whose ［ is at p[0], the text contiguous: nAfter code units from p on.
 // bAfterKome: a ※ comes right before the ［ (only gaiji are then recognised). Unknown,
-// length 0, when no ］ comes within kReach code units or a line end comes first.
-inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterKome) {
-    Annotation a;
-    if (nAfter < 2 || p[1] != u'＃') return a;  // every form starts so: most brackets end here
+// length 0, when no ］ comes within kReach code units or a line end comes first. The
+// answer goes into a, which comes in as a default Annotation.
+inline void ClassifyBufferInto(const char16_t* p, int64_t nAfter, bool bAfterKome, Annotation& a) {
+    if (nAfter < 2 || p[1] != u'＃') return;  // every form starts so: most brackets end here
     const int nLast = nAfter - 1 < kReach ? static_cast<int>(nAfter - 1) : kReach;
     // Emphasis, the commonest of the longer forms, is any bracket (not after ※) whose
     // text holds 傍点, and a reading note one that holds a reading keyword: both told
@@ -366,7 +366,6 @@ inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterK
             detail::ClassifyText(std::u16string_view(p + 1, static_cast<size_t>(i - 1)), bAfterKome,
                                  bNote, a);
         if (a.IsKnown()) a.nLength = i + 1;
-        return a;
     };
     int i = 2;
 #if defined(__SSE2__)
@@ -381,12 +380,24 @@ inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterK
         for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(m)); mask != 0;
              mask &= mask - 1, mask &= mask - 1) {  // two bits a code unit
             const int j = i + __builtin_ctz(mask) / 2;
-            if (const int r = look(j); r != 0) return r < 0 ? a : close(j);
+            if (const int r = look(j); r != 0) {
+                if (r > 0) close(j);
+                return;
+            }
         }
     }
 #endif
-    for (; i <= nLast; ++i)
-        if (const int r = look(i); r != 0) return r < 0 ? a : close(i);
+    for (; i <= nLast; ++i) {
+        if (const int r = look(i); r != 0) {
+            if (r > 0) close(i);
+            return;
+        }
+    }
+}
+
+inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterKome) {
+    Annotation a;
+    ClassifyBufferInto(p, nAfter, bAfterKome, a);
     return a;
 }
 
