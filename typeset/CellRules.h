@@ -69,6 +69,13 @@ inline bool IsPlainRich(char16_t ch) {
     return ch != kDoubleMark && IsPlain(ch, true);
 }
 
+// Not IsPlainRich: told with the fewest tests for what is not kana or kanji.
+inline bool IsRichStop(char16_t ch) {
+    if (ch < 0x3000) return ch == u'\n' || ch == u'\r' || ch == kDoubleMark;
+    return ch == kRubyOpen || ch == kRubyClose || ch == kAnnotationOpen || ch == kAnnotationClose ||
+           ch == kBaseMarker;
+}
+
 // May form an unmarked ruby base: A-z (with the six signs between Z and a), 々, and
 // U+4000..U+FE00. Kana, 〆, 〇, digits and punctuation are not.
 inline bool IsBaseCharacter(char16_t ch) {
@@ -995,6 +1002,35 @@ private:
             bHideAnnotations ? _mm_set1_epi16(static_cast<short>(cellrules::kAnnotationOpen)) : lf;
         const __m128i aclose =
             bHideAnnotations ? _mm_set1_epi16(static_cast<short>(cellrules::kAnnotationClose)) : lf;
+        if constexpr (kRich) {
+            // Markup lies outside U+3000..U+FF3A (up to the full-width capitals, before
+            // ［) but for 《 and 》 (U+300A, U+300B), and most text inside it: a block is told by
+            // that range (an unsigned comparison, made signed by flipping the sign bit), and only
+            // what falls outside is looked at one by one.
+            const __m128i base = _mm_set1_epi16(0x3000);
+            const __m128i sign = _mm_set1_epi16(static_cast<short>(0x8000));
+            const __m128i top = _mm_set1_epi16(static_cast<short>((0xFF3B - 0x3000) ^ 0x8000));
+            const __m128i one = _mm_set1_epi16(1);
+            const __m128i ruby = _mm_set1_epi16(0x300B);
+            while (p < pLimit && pEnd - p >= 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i inRange =
+                    _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, base), sign), top);
+                const __m128i isRuby = _mm_cmpeq_epi16(_mm_or_si128(v, one), ruby);
+                for (unsigned mask = ~static_cast<unsigned>(
+                                         _mm_movemask_epi8(_mm_andnot_si128(isRuby, inRange))) &
+                                     0xFFFF;
+                     mask != 0; mask &= mask - 1, mask &= mask - 1) {  // two bits a unit
+                    const int j = __builtin_ctz(mask) / 2;
+                    if (cellrules::IsRichStop(p[j])) {
+                        p += j;
+                        return p < pLimit ? p : pLimit;
+                    }
+                }
+                p += 8;
+            }
+            return p < pLimit ? p : pLimit;
+        }
         while (p < pLimit && pEnd - p >= 8) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             __m128i m = _mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr));

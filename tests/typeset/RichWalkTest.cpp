@@ -285,6 +285,48 @@ struct CountingSink : CLayoutOrderSink {
     void AnnotationComplete(int, int) { ++nAnnotations; }
 };
 
+// The rich plain run is scanned by blocks and by ranges of code units; it must stop
+// exactly where the rule, one code unit at a time, does: at the first code unit that
+// is not plain (cellrules::IsPlainRich) or at the limit, giving back the letters or
+// digits (at most three) before a ［ within three code units.
+TEST(RichWalkTest, PlainRunStopsWhereTheRuleDoes) {
+    for (int ch = 0; ch <= 0xFFFF; ++ch)
+        ASSERT_EQ(cellrules::IsRichStop(static_cast<char16_t>(ch)),
+                  !cellrules::IsPlainRich(static_cast<char16_t>(ch)))
+            << ch;
+    // Each side of the ranges the blocks are told by, the markup, letters and digits.
+    static const char16_t kUnits[] = {
+        u'あ',  u'漢',  u'、',  u'。', u'　', u'「',  u'」', 0x2FFF, 0x3000, 0x3009, u'《', u'》',
+        0x300C, 0xFEFF, 0xFF00, u'０', u'Ｚ', 0xFF3A, u'［', 0xFF3C, u'］',  u'ａ',  u'｜', 0xFFFF,
+        u'A',   u'z',   u'5',   u' ',  u'\n', u'\r',  u'″',  u'※',   u'／',  u'＼'};
+    std::mt19937 rng(7);
+    for (int nCase = 0; nCase < 3000; ++nCase) {
+        std::u16string text;
+        const int nLength = 1 + static_cast<int>(rng() % 40);
+        for (int i = 0; i < nLength; ++i)
+            text += rng() % 3 ? kUnits[rng() % 4] : kUnits[rng() % std::size(kUnits)];
+        const int32_t nStart = static_cast<int32_t>(rng() % text.size());
+        const int32_t nMax = 1 + static_cast<int32_t>(rng() % 40);
+        CBufferSource src(text.data(), static_cast<int32_t>(text.size()), nStart);
+        const int32_t nGot = src.SkipPlainRich(nMax);
+        int32_t nEnd = nStart;
+        while (nEnd < static_cast<int32_t>(text.size()) && nEnd - nStart < nMax &&
+               cellrules::IsPlainRich(text[nEnd]))
+            ++nEnd;
+        bool bBracket = false;
+        for (int32_t i = nEnd; i <= nEnd + 3 && i < static_cast<int32_t>(text.size()); ++i)
+            bBracket |= text[i] == u'［';
+        if (nEnd > nStart && bBracket) {
+            const int32_t nFloor = std::max(nStart, nEnd - 3);
+            while (nEnd > nFloor && cellrules::IsLetterOrDigit(text[nEnd - 1]))
+                --nEnd;
+        }
+        ASSERT_EQ(nGot, nEnd - nStart)
+            << Utf16ToUtf8(text) << " from " << nStart << " max " << nMax;
+        ASSERT_EQ(src.Position(), nEnd);
+    }
+}
+
 TEST(RichWalkTest, AnAnnotationOutOfReachIsShownAsText) {
     for (int nX : {248, 249}) {
         const std::u16string text = u"［＃「" + std::u16string(nX, u'あ') + u"」に傍点］";
