@@ -291,9 +291,15 @@ private:
     void SkipPlainRun(int c, int& k) {
         const bool bHide = kRich || m_grid.bHideAnnotations;
         if (m_bAnnotation) {
-            m_bAnnotationText |= m_src.SkipPlain(INT32_MAX, bHide) > 0;
+            if constexpr (kRich && requires { m_src.SkipRichText(); })
+                m_bAnnotationText |= m_src.SkipRichText() > 0;
+            else
+                m_bAnnotationText |= m_src.SkipPlain(INT32_MAX, bHide) > 0;
         } else if (m_bRuby) {
-            m_src.SkipPlain(INT32_MAX, bHide);
+            if constexpr (kRich && requires { m_src.SkipRichText(); })
+                m_src.SkipRichText();
+            else
+                m_src.SkipPlain(INT32_MAX, bHide);
         } else if ((!ColumnEmpty(k) || c == 0 || (kRich && NextIsKanaOrKanji())) &&
                    k < m_grid.nChars - 1) {
             if constexpr (kRich)
@@ -973,6 +979,19 @@ public:
             while (m_p != pFloor && cellrules::IsLetterOrDigit(m_p[-1]))
                 --m_p;
         }
+        return static_cast<int32_t>(m_p - pStart);
+    }
+    // Rich typesetting: passes over the text of a ruby or a hidden annotation, up to
+    // what is not plain (cellrules::IsPlainRich; a ″ there is read as any other text
+    // is); returns how many code units.
+    int32_t SkipRichText() {
+        const char16_t* const pStart = m_p;
+#if defined(__SSE2__)
+        m_p = SkipPlainBlocks<true>(m_p, m_pEnd, m_pEnd, true);
+        if (m_pEnd - m_p < 8)
+#endif
+            while (m_p != m_pEnd && cellrules::IsPlainRich(*m_p))
+                ++m_p;
         return static_cast<int32_t>(m_p - pStart);
     }
     // The text from Position() + i on (i no more than the code units left) and how many
