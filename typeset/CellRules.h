@@ -354,6 +354,21 @@ private:
     // Rich: the length of the ［＃…］ of 1 to 3 返り点 at Peek(0), as ClassifyAt would
     // have it, without copying it out; 0 when it is not one.
     int KaeritenLength() const {
+        if constexpr (requires { m_src.Span(0); }) {
+            // In place where the text is one buffer.
+            const auto [p, nAfter] = m_src.Span(0);
+            if (nAfter < 4 || p[1] != u'＃' || !richforms::detail::IsKaeritenChar(p[2])) return 0;
+            int i = 3;
+            if (p[i] != kAnnotationClose) {
+                if (!richforms::detail::IsKaeritenChar(p[i]) || nAfter < 5) return 0;
+                if (p[++i] != kAnnotationClose) {
+                    if (!richforms::detail::IsKaeritenChar(p[i]) || nAfter < 6 ||
+                        p[++i] != kAnnotationClose)
+                        return 0;
+                }
+            }
+            return m_src.Peek(-1) == u'※' ? 0 : i + 1;
+        }
         if (m_src.Peek(1) != u'＃' || m_src.Peek(-1) == u'※') return 0;
         for (int i = 2; i <= 5; ++i) {
             const int ch = m_src.Peek(i);
