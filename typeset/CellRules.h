@@ -69,6 +69,13 @@ inline bool IsPlainRich(char16_t ch) {
     return ch != kDoubleMark && IsPlain(ch, true);
 }
 
+// Not IsPlainRich: told with the fewest tests for what is not kana or kanji.
+inline bool IsRichStop(char16_t ch) {
+    if (ch < 0x3000) return ch == u'\n' || ch == u'\r' || ch == kDoubleMark;
+    return ch == kRubyOpen || ch == kRubyClose || ch == kAnnotationOpen || ch == kAnnotationClose ||
+           ch == kBaseMarker;
+}
+
 // May form an unmarked ruby base: A-z (with the six signs between Z and a), 々, and
 // U+4000..U+FE00. Kana, 〆, 〇, digits and punctuation are not.
 inline bool IsBaseCharacter(char16_t ch) {
@@ -279,14 +286,22 @@ private:
     // the rules.
     //
     // Rich typesetting looks at every ［ (as though annotations were hidden), and the
-    // first cell is the first of an empty column, wherever it starts.
+    // first cell is the first of an empty column, wherever it starts; kana or kanji
+    // there (never hung) start the run.
     void SkipPlainRun(int c, int& k) {
         const bool bHide = kRich || m_grid.bHideAnnotations;
         if (m_bAnnotation) {
-            m_bAnnotationText |= m_src.SkipPlain(INT32_MAX, bHide) > 0;
+            if constexpr (kRich && requires { m_src.SkipRichText(); })
+                m_bAnnotationText |= m_src.SkipRichText() > 0;
+            else
+                m_bAnnotationText |= m_src.SkipPlain(INT32_MAX, bHide) > 0;
         } else if (m_bRuby) {
-            m_src.SkipPlain(INT32_MAX, bHide);
-        } else if ((!ColumnEmpty(k) || c == 0) && k < m_grid.nChars - 1) {
+            if constexpr (kRich && requires { m_src.SkipRichText(); })
+                m_src.SkipRichText();
+            else
+                m_src.SkipPlain(INT32_MAX, bHide);
+        } else if ((!ColumnEmpty(k) || c == 0 || (kRich && NextIsKanaOrKanji())) &&
+                   k < m_grid.nChars - 1) {
             if constexpr (kRich)
                 SkipRichRun(k);
             else
@@ -314,7 +329,7 @@ private:
                 continue;
             }
             using richforms::Form;
-            switch (const richforms::Annotation a = ClassifyAt(0); a.form) {
+            switch (const richforms::Annotation& a = ClassifyAt(0); a.form) {
                 case Form::Gaiji:
                     NoteGaijiAnnotation(m_src.Position(), a.nLength);
                     m_src.Skip(a.nLength);
@@ -342,6 +357,21 @@ private:
     // Rich: the length of the ［＃…］ of 1 to 3 返り点 at Peek(0), as ClassifyAt would
     // have it, without copying it out; 0 when it is not one.
     int KaeritenLength() const {
+        if constexpr (requires { m_src.Span(0); }) {
+            // In place where the text is one buffer.
+            const auto [p, nAfter] = m_src.Span(0);
+            if (nAfter < 4 || p[1] != u'＃' || !richforms::detail::IsKaeritenChar(p[2])) return 0;
+            int i = 3;
+            if (p[i] != kAnnotationClose) {
+                if (!richforms::detail::IsKaeritenChar(p[i]) || nAfter < 5) return 0;
+                if (p[++i] != kAnnotationClose) {
+                    if (!richforms::detail::IsKaeritenChar(p[i]) || nAfter < 6 ||
+                        p[++i] != kAnnotationClose)
+                        return 0;
+                }
+            }
+            return m_src.Peek(-1) == u'※' ? 0 : i + 1;
+        }
         if (m_src.Peek(1) != u'＃' || m_src.Peek(-1) == u'※') return 0;
         for (int i = 2; i <= 5; ++i) {
             const int ch = m_src.Peek(i);
@@ -350,6 +380,11 @@ private:
                 return 0;
         }
         return 0;
+    }
+
+    // Rich: the next code unit is kana or kanji (of the body rule's quick path).
+    bool NextIsKanaOrKanji() const {
+        return static_cast<unsigned>(m_src.Peek(0) - 0x3040) < 0xFF00 - 0x3040;
     }
 
     // No cell of the column is taken yet. The plain walk's columns start at row 0 and
@@ -408,7 +443,7 @@ private:
                 case kBaseMarker:
                     continue;
                 case kAnnotationOpen:
-                    if (const richforms::Annotation a = ClassifyAt(i); a.IsKnown()) {
+                    if (const richforms::Annotation& a = ClassifyAt(i); a.IsKnown()) {
                         i += a.nLength - 1;
                         continue;
                     }
@@ -528,7 +563,24 @@ private:
 
     // Rich: a body character as Body has it, and before that the くの字点 halves and
     // their ″, a 縦中横 group starting here, and a ※ standing for a gaiji.
-    bool RichBody(char16_t ch, int c, int& k) {
+    [[gnu::always_inline]] bool RichBody(char16_t ch, int c, int& k) {
+        if (static_cast<char16_t>(ch - 0x3040) < 0xFF00 - 0x3040) {
+            // Kana and kanji, the most of a book: none of the forms below starts with
+            // one, nor does one hang.
+            if constexpr (Sink::kTracksBase) TrackBase(ch, c, k);
+            m_rich.bLineBegun = true;
+            if constexpr (requires { m_sink.HeadingFace(true); })
+                m_sink.HeadingFace(m_rich.nHeadingBlock != 0);
+            m_sink.Place(ch, c, k);
+            NotePlaced(m_src.Position() - 1, 1);
+            TakeCell();
+            return AfterCell(c, k);
+        }
+        return OtherRichBody(ch, c, k);
+    }
+
+    // Rich: the body rule for what is not kana or kanji, out of the walk's loop.
+    [[gnu::noinline]] bool OtherRichBody(char16_t ch, int c, int& k) {
         if (PassesOverDoubleMark(ch)) return true;
         ch = KunojitenFor(ch);
         char16_t group[3];
@@ -621,7 +673,7 @@ private:
         while (n < 4 && IsLetterOrDigit(m_src.Peek(i + n)))
             ++n;
         if (n > 3 || m_src.Peek(i + n) != kAnnotationOpen) return 0;
-        const richforms::Annotation a = ClassifyAt(i + n);
+        const richforms::Annotation& a = ClassifyAt(i + n);
         if (a.form != richforms::Form::Tatechuyoko || a.nQuoteLength != n) return 0;
         for (int j = 0; j < n; ++j)
             if (m_src.Peek(i + n + a.nQuoteStart + j) != m_src.Peek(i + j)) return 0;
@@ -639,15 +691,17 @@ private:
 
     // Rich: the annotation whose ［ is at Peek(i); a ※ right before it makes a gaiji.
     // The last answer is kept: a bracket is mostly asked about more than once (by a
-    // 縦中横 group's look-ahead or the last cell's, then when it is read).
-    richforms::Annotation ClassifyAt(int32_t i) const {
+    // 縦中横 group's look-ahead or the last cell's, then when it is read). The answer
+    // lasts until the next question.
+    const richforms::Annotation& ClassifyAt(int32_t i) const {
         const int32_t nAt = m_src.Position() + i;
         if (nAt == m_x.nClassifiedAt) return m_x.classified;
         const bool bAfterKome = m_src.Peek(i - 1) == u'※';
         if constexpr (requires { m_src.Span(i); }) {
             // Read in place where the text is one buffer.
             const auto [p, nAfter] = m_src.Span(i);
-            m_x.classified = richforms::ClassifyBuffer(p, nAfter, bAfterKome);
+            m_x.classified = {};
+            richforms::ClassifyBufferInto(p, nAfter, bAfterKome, m_x.classified);
         } else {
             const auto peek = [this, i](int j) { return m_src.Peek(i + j); };
             m_x.classified = richforms::Classify(peek, bAfterKome);
@@ -668,28 +722,25 @@ private:
     }
 
     // Rich: the text offsets of the characters this page placed or hung, as runs, the
-    // last kRuns of them.
+    // last kRuns of them: the current run, which a placement mostly extends, and the
+    // ones it ended before it.
     static constexpr int kRuns = 16;  // a power of two
     struct PlacedRun {
         int32_t nStart = 0, nLength = 0;
     };
     void NotePlaced(int32_t nStart, int32_t nLength) {
-        if (m_x.nRuns > 0) {
-            PlacedRun& last = m_x.runs[(m_x.nRuns - 1) & (kRuns - 1)];
-            if (last.nStart + last.nLength == nStart) {
-                last.nLength += nLength;
-                return;
-            }
+        if (nStart != m_x.nRunEnd) {
+            if (m_x.nRunEnd >= 0)
+                m_x.runs[m_x.nRuns++ & (kRuns - 1)] = {m_x.nRunStart, m_x.nRunEnd - m_x.nRunStart};
+            m_x.nRunStart = nStart;
         }
-        m_x.runs[m_x.nRuns++ & (kRuns - 1)] = {nStart, nLength};
+        m_x.nRunEnd = nStart + nLength;
     }
     // A gaiji's annotation read right after its placed ※ is noted with it: a heading's
     // quote writes the gaiji so, ※［＃…］, and layout's cell of it covers both.
     void NoteGaijiAnnotation(int32_t nBracket, int32_t nLength) {
-        if (m_x.nRuns == 0) return;
-        PlacedRun& last = m_x.runs[(m_x.nRuns - 1) & (kRuns - 1)];
-        if (last.nStart + last.nLength != nBracket) return;
-        last.nLength += nLength;
+        if (m_x.nRunEnd != nBracket) return;
+        m_x.nRunEnd += nLength;
         NoteWideCell(nBracket - 1, 1 + nLength);
     }
     // A cell of more than one code unit (a group, a gaiji with its annotation), the
@@ -713,13 +764,18 @@ private:
         const int32_t nHere = m_src.Position();
         int j = a.nQuoteLength - 1;
         int32_t nFirst = -1;  // where the quote's first code unit matched
-        for (int r = m_x.nRuns - 1; r >= 0 && r >= m_x.nRuns - kRuns && j >= 0; --r) {
-            const PlacedRun& run = m_x.runs[r % kRuns];
-            for (int32_t pos = run.nStart + run.nLength - 1; pos >= run.nStart && j >= 0;
-                 --pos, --j) {
+        const auto spells = [&](int32_t nStart, int32_t nEnd) {
+            for (int32_t pos = nEnd - 1; pos >= nStart && j >= 0; --pos, --j) {
                 if (m_src.Peek(pos - nHere) != m_src.Peek(-1 + a.nQuoteStart + j)) return false;
                 nFirst = pos;
             }
+            return true;
+        };
+        if (m_x.nRunEnd < 0) return j < 0;
+        if (!spells(m_x.nRunStart, m_x.nRunEnd)) return false;
+        for (int r = m_x.nRuns - 1; r >= 0 && r > m_x.nRuns - kRuns && j >= 0; --r) {
+            const PlacedRun& run = m_x.runs[r % kRuns];
+            if (!spells(run.nStart, run.nStart + run.nLength)) return false;
         }
         return j < 0 && !InsideWideCell(nFirst);
     }
@@ -868,8 +924,10 @@ private:
     bool m_bBreak = false;        // a page break ended the column
     // Rich typesetting's larger scratch, which the plain walk goes without.
     struct RichScratch {
-        PlacedRun runs[kRuns];       // what the page placed, the last runs
-        int nRuns = 0;               // runs noted in all
+        PlacedRun runs[kRuns];       // what the page placed, the last runs ended
+        int nRuns = 0;               // runs ended in all
+        int32_t nRunStart = 0;       // the current run
+        int32_t nRunEnd = -1;        // -1: none yet
         PlacedRun wideCells[kRuns];  // the last cells of more than one code unit
         int nWideCells = 0;
         int32_t nClassifiedAt = -1;  // where the bracket of classified is
@@ -981,6 +1039,19 @@ public:
         }
         return static_cast<int32_t>(m_p - pStart);
     }
+    // Rich typesetting: passes over the text of a ruby or a hidden annotation, up to
+    // what is not plain (cellrules::IsPlainRich; a ″ there is read as any other text
+    // is); returns how many code units.
+    int32_t SkipRichText() {
+        const char16_t* const pStart = m_p;
+#if defined(__SSE2__)
+        m_p = SkipPlainBlocks<true>(m_p, m_pEnd, m_pEnd, true);
+        if (m_pEnd - m_p < 8)
+#endif
+            while (m_p != m_pEnd && cellrules::IsPlainRich(*m_p))
+                ++m_p;
+        return static_cast<int32_t>(m_p - pStart);
+    }
     // The text from Position() + i on (i no more than the code units left) and how many
     // code units that is.
     std::pair<const char16_t*, int64_t> Span(int32_t i) const {
@@ -1008,6 +1079,35 @@ private:
             bHideAnnotations ? _mm_set1_epi16(static_cast<short>(cellrules::kAnnotationOpen)) : lf;
         const __m128i aclose =
             bHideAnnotations ? _mm_set1_epi16(static_cast<short>(cellrules::kAnnotationClose)) : lf;
+        if constexpr (kRich) {
+            // Markup lies outside U+3000..U+FF3A (up to the full-width capitals, before
+            // ［) but for 《 and 》 (U+300A, U+300B), and most text inside it: a block is told by
+            // that range (an unsigned comparison, made signed by flipping the sign bit), and only
+            // what falls outside is looked at one by one.
+            const __m128i base = _mm_set1_epi16(0x3000);
+            const __m128i sign = _mm_set1_epi16(static_cast<short>(0x8000));
+            const __m128i top = _mm_set1_epi16(static_cast<short>((0xFF3B - 0x3000) ^ 0x8000));
+            const __m128i one = _mm_set1_epi16(1);
+            const __m128i ruby = _mm_set1_epi16(0x300B);
+            while (p < pLimit && pEnd - p >= 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                const __m128i inRange =
+                    _mm_cmplt_epi16(_mm_xor_si128(_mm_sub_epi16(v, base), sign), top);
+                const __m128i isRuby = _mm_cmpeq_epi16(_mm_or_si128(v, one), ruby);
+                for (unsigned mask = ~static_cast<unsigned>(
+                                         _mm_movemask_epi8(_mm_andnot_si128(isRuby, inRange))) &
+                                     0xFFFF;
+                     mask != 0; mask &= mask - 1, mask &= mask - 1) {  // two bits a unit
+                    const int j = __builtin_ctz(mask) / 2;
+                    if (cellrules::IsRichStop(p[j])) {
+                        p += j;
+                        return p < pLimit ? p : pLimit;
+                    }
+                }
+                p += 8;
+            }
+            return p < pLimit ? p : pLimit;
+        }
         while (p < pLimit && pEnd - p >= 8) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             __m128i m = _mm_or_si128(_mm_cmpeq_epi16(v, lf), _mm_cmpeq_epi16(v, cr));

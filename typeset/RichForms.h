@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/Codec.h"
 
 // The annotation forms ［＃…］ that rich typesetting acts on, recognised from the code
@@ -171,9 +175,11 @@ inline bool ReadGaijiCode(u16string_view f, Annotation& a) {
     return true;
 }
 
-// The annotation's text between ［ and ］ (it starts with ＃); nOffset is where it
-// starts in the bracket (1).
-inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
+// The annotation's text between ［ and ］ (it starts with ＃). bAfterKome: a ※ comes
+// right before the ［; bNote: the text holds a reading keyword (読みは, よみは「 or
+// ※」で「), as the scan for the ］ found. Emphasis the scan decides too, before this.
+// The first character after ＃ tells which forms may be there, so only those are tried.
+inline void ClassifyText(u16string_view text, bool bAfterKome, bool bNote, Annotation& a) {
     if (text.empty() || text[0] != u'＃') return;
     if (bAfterKome) {
         // The first code in a field after the first decides.
@@ -190,33 +196,19 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
         return;  // a description without a code: unknown
     }
     const u16string_view body = text.substr(1);
-    // Most brackets are short 返り点; the drawn kinds need one of 傍 読 よ ※, looked
-    // for in one pass.
+    if (body.empty()) return;
+    // Most brackets are short 返り点 (none holds a reading keyword).
     if (body.size() <= 3 && std::all_of(body.begin(), body.end(), IsKaeritenChar)) {
-        if (!body.empty()) a.form = Form::Kaeriten;
+        a.form = Form::Kaeriten;
         return;
     }
-    bool bMaybeDrawn = false;
-    for (char16_t ch : text)
-        bMaybeDrawn |= ch == u'傍' || ch == u'読' || ch == u'よ' || ch == u'※';
-    if (bMaybeDrawn) {
-        const size_t nEmphasis = text.find(u"傍点");
-        if (nEmphasis != npos && nEmphasis >= 1) {
-            a.form = Form::Emphasis;
-            return;
-        }
-        for (u16string_view key :
-             {u16string_view(u"読みは"), u16string_view(u"よみは「"), u16string_view(u"※」で「")}) {
-            const size_t pos = text.find(key);
-            if (pos != npos && pos > 0) {
-                a.form = Form::ReadingNote;
-                return;
-            }
-            if (pos != npos) break;  // the first keyword found decides, as drawing does
-        }
+    if (bNote) {
+        a.form = Form::ReadingNote;
+        return;
     }
     // The quote forms: X from the first 「 to the last 」.
-    if (!body.empty() && body[0] == u'「') {
+    const char16_t first = body[0];
+    if (first == u'「') {
         const size_t close = body.rfind(u'」');
         if (close == npos || close == 0) return;
         u16string_view rest = body.substr(close + 1);
@@ -238,77 +230,85 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
     // Fields after the first are ignored by the forms below, but 折り返して.
     const size_t comma = body.find(u'、');
     const u16string_view f0 = body.substr(0, comma);
-    const u16string_view f1 =
-        comma == npos ? u16string_view()
-                      : body.substr(comma + 1).substr(0, body.substr(comma + 1).find(u'、'));
     int n;
-    if ((n = AmountThen(f0, u"字下げ")) >= 0) {
-        a.form = Form::LineIndent;
-        a.n = n;
-        return;
-    }
     u16string_view t = f0;
-    if (TakePrefix(t, u"天から") && (n = AmountThen(t, u"字下げ")) >= 0) {
-        a.form = Form::LineIndent;
-        a.n = n;
-        return;
-    }
-    t = f0;
-    if (TakePrefix(t, u"ここから")) {
-        u16string_view fold = f1;
-        int m = -1;
-        if (TakePrefix(fold, u"折り返して")) m = AmountThen(fold, u"字下げ");
-        if ((n = AmountThen(t, u"字下げ")) >= 0) {
-            a.form = Form::BlockIndent;
-            a.n = n;
-            a.m = m >= 0 ? m : n;
+    switch (first) {
+        case u'天':
+            if (TakePrefix(t, u"天から") && (n = AmountThen(t, u"字下げ")) >= 0) {
+                a.form = Form::LineIndent;
+                a.n = n;
+            }
             return;
-        }
-        if (t == u"改行天付き") {
-            if (m < 0) return;
-            a.form = Form::BlockIndent;
-            a.n = 0;
-            a.m = m;
+        case u'地':
+            if (f0 == u"地付き") {
+                a.form = Form::LineAlign;
+            } else if (TakePrefix(t, u"地から") && (n = AmountThen(t, u"字上げ")) >= 0) {
+                a.form = Form::LineAlign;
+                a.m = n;
+            }
             return;
-        }
-        if (t == u"地付き") {
-            a.form = Form::BlockAlign;
+        case u'改':
+            if (f0 == u"改ページ" || f0 == u"改丁" || f0 == u"改段" || f0 == u"改見開き")
+                a.form = Form::Break;
             return;
-        }
-        if (TakePrefix(t, u"地から") && (n = AmountThen(t, u"字上げ")) >= 0) {
-            a.form = Form::BlockAlign;
-            a.m = n;
+        case u'こ':
+            if (TakePrefix(t, u"ここから")) {
+                const u16string_view after =
+                    comma == npos ? u16string_view() : body.substr(comma + 1);
+                u16string_view fold = after.substr(0, after.find(u'、'));
+                int m = -1;
+                if (TakePrefix(fold, u"折り返して")) m = AmountThen(fold, u"字下げ");
+                if ((n = AmountThen(t, u"字下げ")) >= 0) {
+                    a.form = Form::BlockIndent;
+                    a.n = n;
+                    a.m = m >= 0 ? m : n;
+                    return;
+                }
+                if (t == u"改行天付き") {
+                    if (m < 0) return;
+                    a.form = Form::BlockIndent;
+                    a.n = 0;
+                    a.m = m;
+                    return;
+                }
+                if (t == u"地付き") {
+                    a.form = Form::BlockAlign;
+                    return;
+                }
+                if (TakePrefix(t, u"地から") && (n = AmountThen(t, u"字上げ")) >= 0) {
+                    a.form = Form::BlockAlign;
+                    a.m = n;
+                    return;
+                }
+                const int nLevel = TakeHeadingLevel(t);
+                if (nLevel && t == u"見出し") {
+                    a.form = Form::HeadingBlock;
+                    a.nLevel = nLevel;
+                    a.bFromHere = true;
+                }
+                return;
+            }
+            if (f0 == u"ここで字下げ終わり") {
+                a.form = Form::BlockIndentEnd;
+                return;
+            }
+            if (f0 == u"ここで地付き終わり" || f0 == u"ここで字上げ終わり") {
+                a.form = Form::BlockAlignEnd;
+                return;
+            }
+            break;  // ここで…見出し終わり
+        case u'同':
+        case u'窓':
+        case u'大':
+        case u'中':
+        case u'小':
+            break;  // headings
+        default:
+            if (DigitValue(first) >= 0 && (n = AmountThen(f0, u"字下げ")) >= 0) {
+                a.form = Form::LineIndent;
+                a.n = n;
+            }
             return;
-        }
-        const int nLevel = TakeHeadingLevel(t);
-        if (nLevel && t == u"見出し") {
-            a.form = Form::HeadingBlock;
-            a.nLevel = nLevel;
-            a.bFromHere = true;
-        }
-        return;
-    }
-    if (f0 == u"ここで字下げ終わり") {
-        a.form = Form::BlockIndentEnd;
-        return;
-    }
-    if (f0 == u"ここで地付き終わり" || f0 == u"ここで字上げ終わり") {
-        a.form = Form::BlockAlignEnd;
-        return;
-    }
-    if (f0 == u"地付き") {
-        a.form = Form::LineAlign;
-        return;
-    }
-    t = f0;
-    if (TakePrefix(t, u"地から") && (n = AmountThen(t, u"字上げ")) >= 0) {
-        a.form = Form::LineAlign;
-        a.m = n;
-        return;
-    }
-    if (f0 == u"改ページ" || f0 == u"改丁" || f0 == u"改段" || f0 == u"改見開き") {
-        a.form = Form::Break;
-        return;
     }
     t = body;
     const bool bHere = TakePrefix(t, u"ここで");
@@ -320,65 +320,101 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
             a.form = Form::HeadingBlock;
             a.nLevel = nLevel;
         }
-        return;
     }
 }
 
 }  // namespace detail
 
-// The annotation whose ［ is at peek(0): peek(i) is the code unit i after it, or -1
-// outside the text. bAfterKome: a ※ comes right before the ［ (only gaiji are then
-// recognised). Unknown, length 0, when no ］ comes within kReach code units or a line
-// end comes first.
-template <class Peek>
-Annotation Classify(const Peek& peek, bool bAfterKome) {
-    Annotation a;
-    if (peek(1) != u'＃') return a;  // every form starts so: most brackets end here
-    char16_t text[kReach];
-    int n = 0;
+// The annotation whose ［ is at p[0], the text contiguous: nAfter code units from p on.
+// bAfterKome: a ※ comes right before the ［ (only gaiji are then recognised). Unknown,
+// length 0, when no ］ comes within kReach code units or a line end comes first. The
+// answer goes into a, which comes in as a default Annotation.
+inline void ClassifyBufferInto(const char16_t* p, int64_t nAfter, bool bAfterKome, Annotation& a) {
+    if (nAfter < 2 || p[1] != u'＃') return;  // every form starts so: most brackets end here
+    const int nLast = nAfter - 1 < kReach ? static_cast<int>(nAfter - 1) : kReach;
     // Emphasis, the commonest of the longer forms, is any bracket (not after ※) whose
-    // text holds 傍点: told while the text is read.
-    bool bEmphasis = false;
-    for (int i = 1; i <= kReach; ++i) {
-        const int ch = peek(i);
-        if (ch < 0 || ch == u'\r' || ch == u'\n') return a;
-        bEmphasis |= ch == u'点' && n > 0 && text[n - 1] == u'傍';
-        if (ch == u'］') {
-            if (bEmphasis && !bAfterKome) {
-                a.form = Form::Emphasis;
-                a.nLength = i + 1;
-                return a;
-            }
-            detail::ClassifyText(std::u16string_view(text, static_cast<size_t>(n)), bAfterKome, a);
-            if (a.IsKnown()) a.nLength = i + 1;
-            return a;
+    // text holds 傍点, and a reading note one that holds a reading keyword: both told
+    // while the text is read. The keywords end in は or 「; p[1], the ＃, stops the look
+    // back before the ［ is passed.
+    bool bEmphasis = false, bNote = false;
+    // Whether p[i] ends the look: -1 no ］ (a line end), 1 the ］, 0 go on.
+    const auto look = [&](int i) {
+        switch (p[i]) {
+            case u'\r':
+            case u'\n':
+                return -1;
+            case u'点':
+                bEmphasis |= p[i - 1] == u'傍';
+                return 0;
+            case u'は':
+                bNote |= p[i - 1] == u'み' && p[i - 2] == u'読';
+                return 0;
+            case u'「':
+                bNote |= (p[i - 1] == u'は' && p[i - 2] == u'み' && p[i - 3] == u'よ') ||
+                         (p[i - 1] == u'で' && p[i - 2] == u'」' && p[i - 3] == u'※');
+                return 0;
+            case u'］':
+                return 1;
+            default:
+                return 0;
         }
-        text[n++] = static_cast<char16_t>(ch);
+    };
+    const auto close = [&](int i) {
+        if (bEmphasis && !bAfterKome)
+            a.form = Form::Emphasis;
+        else
+            detail::ClassifyText(std::u16string_view(p + 1, static_cast<size_t>(i - 1)), bAfterKome,
+                                 bNote, a);
+        if (a.IsKnown()) a.nLength = i + 1;
+    };
+    int i = 2;
+#if defined(__SSE2__)
+    // Eight code units at a time, looking only at those that matter.
+    const auto eq = [](__m128i v, char16_t ch) {
+        return _mm_cmpeq_epi16(v, _mm_set1_epi16(static_cast<short>(ch)));
+    };
+    for (; i + 8 <= nLast + 1; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        __m128i m = _mm_or_si128(eq(v, u'］'), _mm_or_si128(eq(v, u'\r'), eq(v, u'\n')));
+        m = _mm_or_si128(m, _mm_or_si128(eq(v, u'点'), _mm_or_si128(eq(v, u'は'), eq(v, u'「'))));
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(m)); mask != 0;
+             mask &= mask - 1, mask &= mask - 1) {  // two bits a code unit
+            const int j = i + __builtin_ctz(mask) / 2;
+            if (const int r = look(j); r != 0) {
+                if (r > 0) close(j);
+                return;
+            }
+        }
     }
+#endif
+    for (; i <= nLast; ++i) {
+        if (const int r = look(i); r != 0) {
+            if (r > 0) close(i);
+            return;
+        }
+    }
+}
+
+inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterKome) {
+    Annotation a;
+    ClassifyBufferInto(p, nAfter, bAfterKome, a);
     return a;
 }
 
-// The same for a ［ at p[0] with the text contiguous: nAfter code units from p on.
-inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterKome) {
-    Annotation a;
-    if (nAfter < 2 || p[1] != u'＃') return a;
-    const int nLast = nAfter - 1 < kReach ? static_cast<int>(nAfter - 1) : kReach;
-    bool bEmphasis = false;  // 傍点 in the text (p[0] is the ［)
-    for (int i = 1; i <= nLast; ++i) {
-        const char16_t ch = p[i];
-        if (ch == u'\r' || ch == u'\n') return a;
-        bEmphasis |= ch == u'点' && p[i - 1] == u'傍';
-        if (ch != u'］') continue;
-        const std::u16string_view text(p + 1, static_cast<size_t>(i - 1));
-        if (bEmphasis && !bAfterKome) {
-            a.form = Form::Emphasis;
-        } else {
-            detail::ClassifyText(text, bAfterKome, a);
-        }
-        if (a.IsKnown()) a.nLength = i + 1;
-        return a;
+// The same for the ［ at peek(0): peek(i) is the code unit i after it, or -1 outside
+// the text.
+template <class Peek>
+Annotation Classify(const Peek& peek, bool bAfterKome) {
+    if (peek(1) != u'＃') return {};
+    char16_t text[kReach + 1];
+    int n = 0;
+    while (n <= kReach) {
+        const int ch = peek(n);
+        if (ch < 0) break;
+        text[n++] = static_cast<char16_t>(ch);
+        if (ch == u'］' || ch == u'\r' || ch == u'\n') break;
     }
-    return a;
+    return ClassifyBuffer(text, n, bAfterKome);
 }
 
 // A gaiji's character: one or two code points into out and their count, 0 when its

@@ -12,6 +12,7 @@
 #include "platform/Codec.h"
 #include "platform/Profile.h"
 #include "tests/support/TestEnv.h"
+#include "tests/typeset/RichFormsReference.h"
 #include "tests/typeset/SyntheticGlyphs.h"
 #include "typeset/PageCheck.h"
 #include "typeset/Pagination.h"
@@ -221,12 +222,154 @@ TEST(RichFormsTest, ReachIs255CodeUnits) {
     EXPECT_FALSE(richforms::ClassifyBuffer(in.data(), 255, false).IsKnown());
 }
 
+// The classifier tells a bracket's form from its first character; the one that tried
+// each form in turn must give the same answer, field for field, on any text. Brackets
+// are the forms with a few words of the forms put in, taken out or put in place of
+// others, and words of the forms strung together.
+TEST(RichFormsTest, AgreesWithTheClassifierThatTriedEveryForm) {
+    static const char16_t* const kForms[] = {u"３字下げ",
+                                             u"天から12字下げ",
+                                             u"ここから２字下げ",
+                                             u"ここから2字下げ、折り返して3字下げ",
+                                             u"ここから改行天付き、折り返して１字下げ",
+                                             u"ここで字下げ終わり",
+                                             u"地付き",
+                                             u"地から２字上げ",
+                                             u"ここから地付き",
+                                             u"ここから地から1字上げ",
+                                             u"ここで地付き終わり",
+                                             u"ここで字上げ終わり",
+                                             u"改ページ",
+                                             u"改丁",
+                                             u"改段",
+                                             u"改見開き",
+                                             u"「二〇」は縦中横",
+                                             u"「序」は大見出し",
+                                             u"「一「二」三」は同行中見出し",
+                                             u"「X」は窓小見出し",
+                                             u"ここから中見出し",
+                                             u"同行大見出し",
+                                             u"ここから窓小見出し",
+                                             u"ここで中見出し終わり",
+                                             u"小見出し終わり",
+                                             u"レ",
+                                             u"一レ",
+                                             u"上中下",
+                                             u"「字」に傍点",
+                                             u"傍点",
+                                             u"「字」の読みは「じ」",
+                                             u"「字」はママ",
+                                             u"「木＋越」、第3水準1-85-60",
+                                             u"白ゴマ、1-3-29",
+                                             u"「口＋世」、U+546D、1-2",
+                                             u"「X」、第４水準2-94-86",
+                                             u"割り注"};
+    static const char16_t* const kWords[] = {
+        u"＃",         u"「",       u"」",     u"、",     u"は",     u"縦中横",    u"大",
+        u"中",         u"小",       u"同行",   u"窓",     u"見出し", u"終わり",    u"ここから",
+        u"ここで",     u"字下げ",   u"字上げ", u"天から", u"地から", u"地付き",    u"改行天付き",
+        u"折り返して", u"改ページ", u"ページ", u"傍",     u"点",     u"読み",      u"よみは「",
+        u"よ",         u"み",       u"※",      u"」で「", u"で",     u"3",         u"１２",
+        u"0",          u"999",      u"レ",     u"一",     u"天",     u"地",        u"人",
+        u"第3水準",    u"1-85-60",  u"1-",     u"-3",     u"U+5B57", u"Ｕ＋2A6B2", u"U+D800",
+        u"字",         u"あ",       u"\n",     u"\r",     u"［",     u"］"};
+    std::mt19937 rng(20261219);
+    const auto word = [&] { return std::u16string(kWords[rng() % std::size(kWords)]); };
+    for (int nCase = 0; nCase < 60000; ++nCase) {
+        std::u16string body;
+        if (rng() % 5) {
+            body = kForms[rng() % std::size(kForms)];
+            for (int nEdits = static_cast<int>(rng() % 3); nEdits > 0 && !body.empty(); --nEdits) {
+                const size_t at = rng() % (body.size() + 1);
+                switch (rng() % 3) {
+                    case 0:
+                        body.insert(at, word());
+                        break;
+                    case 1:
+                        body.erase(std::min(at, body.size() - 1), 1 + rng() % 3);
+                        break;
+                    default:
+                        body.replace(std::min(at, body.size() - 1), 1, word());
+                }
+            }
+        } else {
+            for (int i = 1 + static_cast<int>(rng() % 6); i > 0; --i)
+                body += word();
+        }
+        if (rng() % 50 == 0) body.insert(0, 250, u'あ');  // around the reach
+        const std::u16string s = (rng() % 10 ? u"［＃" : u"［") + body + (rng() % 8 ? u"］" : u"");
+        const bool bAfterKome = rng() % 4 == 0;
+        const int64_t nAfter = static_cast<int64_t>(s.size());
+        const richforms::Annotation want =
+            richforms_reference::ClassifyBuffer(s.data(), nAfter, bAfterKome);
+        const std::string name = Utf16ToUtf8(s) + (bAfterKome ? " after ※" : "");
+        for (const richforms::Annotation& got :
+             {richforms::ClassifyBuffer(s.data(), nAfter, bAfterKome),
+              ClassifyText(s, bAfterKome)}) {
+            ASSERT_EQ(got.form, want.form) << name;
+            ASSERT_EQ(got.nLength, want.nLength) << name;
+            ASSERT_EQ(got.n, want.n) << name;
+            ASSERT_EQ(got.m, want.m) << name;
+            ASSERT_EQ(got.nLevel, want.nLevel) << name;
+            ASSERT_EQ(got.bFromHere, want.bFromHere) << name;
+            ASSERT_EQ(got.nQuoteStart, want.nQuoteStart) << name;
+            ASSERT_EQ(got.nQuoteLength, want.nQuoteLength) << name;
+            ASSERT_EQ(got.nPlane, want.nPlane) << name;
+            ASSERT_EQ(got.nRow, want.nRow) << name;
+            ASSERT_EQ(got.nCell, want.nCell) << name;
+            ASSERT_EQ(got.nCodePoint, want.nCodePoint) << name;
+        }
+    }
+}
+
 // Counts what a walk places and reports.
 struct CountingSink : CLayoutOrderSink {
     int nPlaced = 0, nAnnotations = 0;
     void Place(char16_t, int, int) { ++nPlaced; }
     void AnnotationComplete(int, int) { ++nAnnotations; }
 };
+
+// The rich plain run is scanned by blocks and by ranges of code units; it must stop
+// exactly where the rule, one code unit at a time, does: at the first code unit that
+// is not plain (cellrules::IsPlainRich) or at the limit, giving back the letters or
+// digits (at most three) before a ［ within three code units.
+TEST(RichWalkTest, PlainRunStopsWhereTheRuleDoes) {
+    for (int ch = 0; ch <= 0xFFFF; ++ch)
+        ASSERT_EQ(cellrules::IsRichStop(static_cast<char16_t>(ch)),
+                  !cellrules::IsPlainRich(static_cast<char16_t>(ch)))
+            << ch;
+    // Each side of the ranges the blocks are told by, the markup, letters and digits.
+    static const char16_t kUnits[] = {
+        u'あ',  u'漢',  u'、',  u'。', u'　', u'「',  u'」', 0x2FFF, 0x3000, 0x3009, u'《', u'》',
+        0x300C, 0xFEFF, 0xFF00, u'０', u'Ｚ', 0xFF3A, u'［', 0xFF3C, u'］',  u'ａ',  u'｜', 0xFFFF,
+        u'A',   u'z',   u'5',   u' ',  u'\n', u'\r',  u'″',  u'※',   u'／',  u'＼'};
+    std::mt19937 rng(7);
+    for (int nCase = 0; nCase < 3000; ++nCase) {
+        std::u16string text;
+        const int nLength = 1 + static_cast<int>(rng() % 40);
+        for (int i = 0; i < nLength; ++i)
+            text += rng() % 3 ? kUnits[rng() % 4] : kUnits[rng() % std::size(kUnits)];
+        const int32_t nStart = static_cast<int32_t>(rng() % text.size());
+        const int32_t nMax = 1 + static_cast<int32_t>(rng() % 40);
+        CBufferSource src(text.data(), static_cast<int32_t>(text.size()), nStart);
+        const int32_t nGot = src.SkipPlainRich(nMax);
+        int32_t nEnd = nStart;
+        while (nEnd < static_cast<int32_t>(text.size()) && nEnd - nStart < nMax &&
+               cellrules::IsPlainRich(text[nEnd]))
+            ++nEnd;
+        bool bBracket = false;
+        for (int32_t i = nEnd; i <= nEnd + 3 && i < static_cast<int32_t>(text.size()); ++i)
+            bBracket |= text[i] == u'［';
+        if (nEnd > nStart && bBracket) {
+            const int32_t nFloor = std::max(nStart, nEnd - 3);
+            while (nEnd > nFloor && cellrules::IsLetterOrDigit(text[nEnd - 1]))
+                --nEnd;
+        }
+        ASSERT_EQ(nGot, nEnd - nStart)
+            << Utf16ToUtf8(text) << " from " << nStart << " max " << nMax;
+        ASSERT_EQ(src.Position(), nEnd);
+    }
+}
 
 TEST(RichWalkTest, AnAnnotationOutOfReachIsShownAsText) {
     for (int nX : {248, 249}) {

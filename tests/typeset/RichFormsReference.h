@@ -1,0 +1,315 @@
+// tests/typeset/RichFormsReference.h: the annotation classifier as it was written first,
+// one form tried after another. Kept as the reference the faster classifier in
+// typeset/RichForms.h must agree with on every text.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+
+#include "typeset/RichForms.h"
+
+namespace richforms_reference {
+
+using richforms::Annotation;
+using richforms::Form;
+using richforms::kReach;
+
+namespace detail {
+
+using std::u16string_view;
+constexpr size_t npos = u16string_view::npos;
+
+inline int DigitValue(char16_t ch) {
+    if (ch >= u'0' && ch <= u'9') return ch - u'0';
+    if (ch >= u'０' && ch <= u'９') return ch - u'０';
+    return -1;
+}
+
+// Digits, full- or half-width, at the start of s: their value (at most 255) and how
+// many there are; 0 digits when s does not start with one.
+inline int ReadAmount(u16string_view s, size_t& nDigits) {
+    int n = 0;
+    nDigits = 0;
+    while (nDigits < s.size() && DigitValue(s[nDigits]) >= 0) {
+        n = n * 10 + DigitValue(s[nDigits++]);
+        if (n > 255) n = 256;  // keeps the value bounded however long the run
+    }
+    return n > 255 ? 255 : n;
+}
+
+// s is exactly an amount followed by suffix: the amount, or -1.
+inline int AmountThen(u16string_view s, u16string_view suffix) {
+    size_t nDigits;
+    const int n = ReadAmount(s, nDigits);
+    if (nDigits == 0 || s.substr(nDigits) != suffix) return -1;
+    return n;
+}
+
+inline bool TakePrefix(u16string_view& s, u16string_view prefix) {
+    if (s.substr(0, prefix.size()) != prefix) return false;
+    s.remove_prefix(prefix.size());
+    return true;
+}
+
+// 大 中 小 as 1 2 3 after an optional 同行 or 窓; 0 when s does not start so.
+inline int TakeHeadingLevel(u16string_view& s) {
+    u16string_view t = s;
+    if (!TakePrefix(t, u"同行")) TakePrefix(t, u"窓");
+    if (t.empty()) return 0;
+    const int nLevel = t[0] == u'大' ? 1 : t[0] == u'中' ? 2 : t[0] == u'小' ? 3 : 0;
+    if (nLevel) s = t.substr(1);
+    return nLevel;
+}
+
+inline bool IsKaeritenChar(char16_t ch) {
+    switch (ch) {
+        case u'レ':
+        case u'一':
+        case u'二':
+        case u'三':
+        case u'四':
+        case u'上':
+        case u'中':
+        case u'下':
+        case u'甲':
+        case u'乙':
+        case u'丙':
+        case u'丁':
+        case u'天':
+        case u'地':
+        case u'人':
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Plain digits only, within [lo, hi]; -1 otherwise.
+inline int BoundedNumber(u16string_view s, int lo, int hi) {
+    if (s.empty() || s.size() > 3) return -1;
+    int n = 0;
+    for (char16_t ch : s) {
+        const int d = DigitValue(ch);
+        if (d < 0) return -1;
+        n = n * 10 + d;
+    }
+    return n >= lo && n <= hi ? n : -1;
+}
+
+// One field of a gaiji annotation: [第3水準|第4水準]P-R-C, or U+XXXX (4 to 6 hex digits).
+inline bool ReadGaijiCode(u16string_view f, Annotation& a) {
+    if (f.size() >= 2 && (f[0] == u'U' || f[0] == u'Ｕ') && (f[1] == u'+' || f[1] == u'＋')) {
+        const u16string_view hex = f.substr(2);
+        if (hex.size() < 4 || hex.size() > 6) return false;
+        char32_t v = 0;
+        for (char16_t ch : hex) {
+            int d = -1;
+            if (ch >= u'0' && ch <= u'9')
+                d = ch - u'0';
+            else if (ch >= u'A' && ch <= u'F')
+                d = ch - u'A' + 10;
+            else if (ch >= u'a' && ch <= u'f')
+                d = ch - u'a' + 10;
+            if (d < 0) return false;
+            v = v * 16 + static_cast<char32_t>(d);
+        }
+        if (v < 0x20 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
+        a.nCodePoint = v;
+        return true;
+    }
+    for (u16string_view level : {u16string_view(u"第3水準"), u16string_view(u"第4水準"),
+                                 u16string_view(u"第３水準"), u16string_view(u"第４水準")})
+        if (TakePrefix(f, level)) break;
+    const size_t d1 = f.find(u'-');
+    if (d1 == npos) return false;
+    const size_t d2 = f.find(u'-', d1 + 1);
+    if (d2 == npos) return false;
+    const int p = BoundedNumber(f.substr(0, d1), 1, 2);
+    const int r = BoundedNumber(f.substr(d1 + 1, d2 - d1 - 1), 1, 94);
+    const int c = BoundedNumber(f.substr(d2 + 1), 1, 94);
+    if (p < 0 || r < 0 || c < 0) return false;
+    a.nPlane = p;
+    a.nRow = r;
+    a.nCell = c;
+    return true;
+}
+
+// The annotation's text between ［ and ］ (it starts with ＃); nOffset is where it
+// starts in the bracket (1).
+inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
+    if (text.empty() || text[0] != u'＃') return;
+    if (bAfterKome) {
+        // The first code in a field after the first decides.
+        size_t pos = text.find(u'、');
+        while (pos != npos) {
+            const size_t next = text.find(u'、', pos + 1);
+            const u16string_view f = text.substr(pos + 1, next == npos ? npos : next - pos - 1);
+            if (ReadGaijiCode(f, a)) {
+                a.form = Form::Gaiji;
+                return;
+            }
+            pos = next;
+        }
+        return;  // a description without a code: unknown
+    }
+    const u16string_view body = text.substr(1);
+    // Most brackets are short 返り点; the drawn kinds need one of 傍 読 よ ※, looked
+    // for in one pass.
+    if (body.size() <= 3 && std::all_of(body.begin(), body.end(), IsKaeritenChar)) {
+        if (!body.empty()) a.form = Form::Kaeriten;
+        return;
+    }
+    bool bMaybeDrawn = false;
+    for (char16_t ch : text)
+        bMaybeDrawn |= ch == u'傍' || ch == u'読' || ch == u'よ' || ch == u'※';
+    if (bMaybeDrawn) {
+        const size_t nEmphasis = text.find(u"傍点");
+        if (nEmphasis != npos && nEmphasis >= 1) {
+            a.form = Form::Emphasis;
+            return;
+        }
+        for (u16string_view key :
+             {u16string_view(u"読みは"), u16string_view(u"よみは「"), u16string_view(u"※」で「")}) {
+            const size_t pos = text.find(key);
+            if (pos != npos && pos > 0) {
+                a.form = Form::ReadingNote;
+                return;
+            }
+            if (pos != npos) break;  // the first keyword found decides, as drawing does
+        }
+    }
+    // The quote forms: X from the first 「 to the last 」.
+    if (!body.empty() && body[0] == u'「') {
+        const size_t close = body.rfind(u'」');
+        if (close == npos || close == 0) return;
+        u16string_view rest = body.substr(close + 1);
+        a.nQuoteStart = 3;  // ［＃「
+        a.nQuoteLength = static_cast<int>(close) - 1;
+        if (rest == u"は縦中横") {
+            a.form = Form::Tatechuyoko;
+            return;
+        }
+        if (TakePrefix(rest, u"は")) {
+            const int nLevel = TakeHeadingLevel(rest);
+            if (nLevel && rest == u"見出し") {
+                a.form = Form::Heading;
+                a.nLevel = nLevel;
+            }
+        }
+        return;
+    }
+    // Fields after the first are ignored by the forms below, but 折り返して.
+    const size_t comma = body.find(u'、');
+    const u16string_view f0 = body.substr(0, comma);
+    const u16string_view f1 =
+        comma == npos ? u16string_view()
+                      : body.substr(comma + 1).substr(0, body.substr(comma + 1).find(u'、'));
+    int n;
+    if ((n = AmountThen(f0, u"字下げ")) >= 0) {
+        a.form = Form::LineIndent;
+        a.n = n;
+        return;
+    }
+    u16string_view t = f0;
+    if (TakePrefix(t, u"天から") && (n = AmountThen(t, u"字下げ")) >= 0) {
+        a.form = Form::LineIndent;
+        a.n = n;
+        return;
+    }
+    t = f0;
+    if (TakePrefix(t, u"ここから")) {
+        u16string_view fold = f1;
+        int m = -1;
+        if (TakePrefix(fold, u"折り返して")) m = AmountThen(fold, u"字下げ");
+        if ((n = AmountThen(t, u"字下げ")) >= 0) {
+            a.form = Form::BlockIndent;
+            a.n = n;
+            a.m = m >= 0 ? m : n;
+            return;
+        }
+        if (t == u"改行天付き") {
+            if (m < 0) return;
+            a.form = Form::BlockIndent;
+            a.n = 0;
+            a.m = m;
+            return;
+        }
+        if (t == u"地付き") {
+            a.form = Form::BlockAlign;
+            return;
+        }
+        if (TakePrefix(t, u"地から") && (n = AmountThen(t, u"字上げ")) >= 0) {
+            a.form = Form::BlockAlign;
+            a.m = n;
+            return;
+        }
+        const int nLevel = TakeHeadingLevel(t);
+        if (nLevel && t == u"見出し") {
+            a.form = Form::HeadingBlock;
+            a.nLevel = nLevel;
+            a.bFromHere = true;
+        }
+        return;
+    }
+    if (f0 == u"ここで字下げ終わり") {
+        a.form = Form::BlockIndentEnd;
+        return;
+    }
+    if (f0 == u"ここで地付き終わり" || f0 == u"ここで字上げ終わり") {
+        a.form = Form::BlockAlignEnd;
+        return;
+    }
+    if (f0 == u"地付き") {
+        a.form = Form::LineAlign;
+        return;
+    }
+    t = f0;
+    if (TakePrefix(t, u"地から") && (n = AmountThen(t, u"字上げ")) >= 0) {
+        a.form = Form::LineAlign;
+        a.m = n;
+        return;
+    }
+    if (f0 == u"改ページ" || f0 == u"改丁" || f0 == u"改段" || f0 == u"改見開き") {
+        a.form = Form::Break;
+        return;
+    }
+    t = body;
+    const bool bHere = TakePrefix(t, u"ここで");
+    if (const int nLevel = TakeHeadingLevel(t)) {
+        if (t == u"見出し終わり") {
+            a.form = Form::HeadingBlockEnd;
+            a.nLevel = nLevel;
+        } else if (t == u"見出し" && !bHere) {
+            a.form = Form::HeadingBlock;
+            a.nLevel = nLevel;
+        }
+        return;
+    }
+}
+
+}  // namespace detail
+
+// The same for a ［ at p[0] with the text contiguous: nAfter code units from p on.
+inline Annotation ClassifyBuffer(const char16_t* p, int64_t nAfter, bool bAfterKome) {
+    Annotation a;
+    if (nAfter < 2 || p[1] != u'＃') return a;
+    const int nLast = nAfter - 1 < kReach ? static_cast<int>(nAfter - 1) : kReach;
+    bool bEmphasis = false;  // 傍点 in the text (p[0] is the ［)
+    for (int i = 1; i <= nLast; ++i) {
+        const char16_t ch = p[i];
+        if (ch == u'\r' || ch == u'\n') return a;
+        bEmphasis |= ch == u'点' && p[i - 1] == u'傍';
+        if (ch != u'］') continue;
+        const std::u16string_view text(p + 1, static_cast<size_t>(i - 1));
+        if (bEmphasis && !bAfterKome) {
+            a.form = Form::Emphasis;
+        } else {
+            detail::ClassifyText(text, bAfterKome, a);
+        }
+        if (a.IsKnown()) a.nLength = i + 1;
+        return a;
+    }
+    return a;
+}
+
+}  // namespace richforms_reference
