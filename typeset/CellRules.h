@@ -709,9 +709,10 @@ private:
         // A heading's quote holding gaiji, left unknown by its first ］.
         if (!m_x.classified.IsKnown() && !bAfterKome && m_src.Peek(i + 2) == u'「') [[unlikely]] {
             if constexpr (requires { m_src.Span(i); }) {
-                const auto [p, nAfter] = m_src.Span(i);
-                m_x.classified = richforms::ClassifyQuoteWithGaiji(
-                    [p, nAfter](int j) { return j < nAfter ? static_cast<int>(p[j]) : -1; });
+                const std::pair<const char16_t*, int64_t> span = m_src.Span(i);
+                m_x.classified = richforms::ClassifyQuoteWithGaiji([span](int j) {
+                    return j < span.second ? static_cast<int>(span.first[j]) : -1;
+                });
             } else {
                 m_x.classified = richforms::ClassifyQuoteWithGaiji(
                     [this, i](int j) { return m_src.Peek(i + j); });
