@@ -19,120 +19,16 @@ namespace detail {
 using std::u16string_view;
 constexpr size_t npos = u16string_view::npos;
 
-inline int DigitValue(char16_t ch) {
-    if (ch >= u'0' && ch <= u'9') return ch - u'0';
-    if (ch >= u'０' && ch <= u'９') return ch - u'０';
-    return -1;
-}
-
-// Digits, full- or half-width, at the start of s: their value (at most 255) and how
-// many there are; 0 digits when s does not start with one.
-inline int ReadAmount(u16string_view s, size_t& nDigits) {
-    int n = 0;
-    nDigits = 0;
-    while (nDigits < s.size() && DigitValue(s[nDigits]) >= 0) {
-        n = n * 10 + DigitValue(s[nDigits++]);
-        if (n > 255) n = 256;  // keeps the value bounded however long the run
-    }
-    return n > 255 ? 255 : n;
-}
-
-// s is exactly an amount followed by suffix: the amount, or -1.
-inline int AmountThen(u16string_view s, u16string_view suffix) {
-    size_t nDigits;
-    const int n = ReadAmount(s, nDigits);
-    if (nDigits == 0 || s.substr(nDigits) != suffix) return -1;
-    return n;
-}
-
-inline bool TakePrefix(u16string_view& s, u16string_view prefix) {
-    if (s.substr(0, prefix.size()) != prefix) return false;
-    s.remove_prefix(prefix.size());
-    return true;
-}
-
-// 大 中 小 as 1 2 3 after an optional 同行 or 窓; 0 when s does not start so.
-inline int TakeHeadingLevel(u16string_view& s) {
-    u16string_view t = s;
-    if (!TakePrefix(t, u"同行")) TakePrefix(t, u"窓");
-    if (t.empty()) return 0;
-    const int nLevel = t[0] == u'大' ? 1 : t[0] == u'中' ? 2 : t[0] == u'小' ? 3 : 0;
-    if (nLevel) s = t.substr(1);
-    return nLevel;
-}
-
-inline bool IsKaeritenChar(char16_t ch) {
-    switch (ch) {
-        case u'レ':
-        case u'一':
-        case u'二':
-        case u'三':
-        case u'四':
-        case u'上':
-        case u'中':
-        case u'下':
-        case u'甲':
-        case u'乙':
-        case u'丙':
-        case u'丁':
-        case u'天':
-        case u'地':
-        case u'人':
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Plain digits only, within [lo, hi]; -1 otherwise.
-inline int BoundedNumber(u16string_view s, int lo, int hi) {
-    if (s.empty() || s.size() > 3) return -1;
-    int n = 0;
-    for (char16_t ch : s) {
-        const int d = DigitValue(ch);
-        if (d < 0) return -1;
-        n = n * 10 + d;
-    }
-    return n >= lo && n <= hi ? n : -1;
-}
-
-// One field of a gaiji annotation: [第3水準|第4水準]P-R-C, or U+XXXX (4 to 6 hex digits).
-inline bool ReadGaijiCode(u16string_view f, Annotation& a) {
-    if (f.size() >= 2 && (f[0] == u'U' || f[0] == u'Ｕ') && (f[1] == u'+' || f[1] == u'＋')) {
-        const u16string_view hex = f.substr(2);
-        if (hex.size() < 4 || hex.size() > 6) return false;
-        char32_t v = 0;
-        for (char16_t ch : hex) {
-            int d = -1;
-            if (ch >= u'0' && ch <= u'9')
-                d = ch - u'0';
-            else if (ch >= u'A' && ch <= u'F')
-                d = ch - u'A' + 10;
-            else if (ch >= u'a' && ch <= u'f')
-                d = ch - u'a' + 10;
-            if (d < 0) return false;
-            v = v * 16 + static_cast<char32_t>(d);
-        }
-        if (v < 0x20 || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return false;
-        a.nCodePoint = v;
-        return true;
-    }
-    for (u16string_view level : {u16string_view(u"第3水準"), u16string_view(u"第4水準"),
-                                 u16string_view(u"第３水準"), u16string_view(u"第４水準")})
-        if (TakePrefix(f, level)) break;
-    const size_t d1 = f.find(u'-');
-    if (d1 == npos) return false;
-    const size_t d2 = f.find(u'-', d1 + 1);
-    if (d2 == npos) return false;
-    const int p = BoundedNumber(f.substr(0, d1), 1, 2);
-    const int r = BoundedNumber(f.substr(d1 + 1, d2 - d1 - 1), 1, 94);
-    const int c = BoundedNumber(f.substr(d2 + 1), 1, 94);
-    if (p < 0 || r < 0 || c < 0) return false;
-    a.nPlane = p;
-    a.nRow = r;
-    a.nCell = c;
-    return true;
-}
+// The helpers that read amounts, prefixes, levels and codes are the classifier's own:
+// what the reference stands for is the order in which the forms are tried.
+using richforms::detail::AmountThen;
+using richforms::detail::BoundedNumber;
+using richforms::detail::DigitValue;
+using richforms::detail::IsKaeritenChar;
+using richforms::detail::ReadAmount;
+using richforms::detail::ReadGaijiCode;
+using richforms::detail::TakeHeadingLevel;
+using richforms::detail::TakePrefix;
 
 // The annotation's text between ［ and ］ (it starts with ＃); nOffset is where it
 // starts in the bracket (1).
