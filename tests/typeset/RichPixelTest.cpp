@@ -90,6 +90,18 @@ protected:
         return pPage;
     }
 
+    // The ink of the first 13 pixel rows of text laid out in the body font szFace, with
+    // the test's painter: the first column's first cell and what lies beside it.
+    PixelSet FirstCellInk(const char16_t* szFace, const char16_t* szText) {
+        WriteProfileString(u"FONT", u"NAME", szFace);
+        CTypesetter ts(std::make_unique<CFacePainter>());
+        const auto pPage = Layout(ts, szText, 22, 13 * 3);
+        PixelSet cells;
+        for (const auto& p : Ink(*pPage))
+            if (p.first < 13) cells.insert(p);
+        return cells;
+    }
+
     CTempHome m_home;
     CTatebonDoc m_doc;
 };
@@ -185,13 +197,7 @@ TEST_F(RichPixelTest, GroupsAndGaijiInAHeadingTakeTheHeadingFace) {
              Case{u"※［＃「丸」、1-85-6］［＃「※［＃「丸」、1-85-6］」は中見出し］", gaijiHeading},
              Case{u"※［＃「丸」、1-85-6］［＃「※」は中見出し］", gaijiBody},
          }) {
-        WriteProfileString(u"FONT", u"NAME", u"IPAexMincho");
-        CTypesetter ts(std::make_unique<CFacePainter>());
-        const auto pPage = Layout(ts, c.szText, 22, 13 * 3);
-        PixelSet cells;
-        for (const auto& p : Ink(*pPage))
-            if (p.first < 13) cells.insert(p);
-        EXPECT_EQ(cells, c.expected) << Utf16ToUtf8(c.szText);
+        EXPECT_EQ(FirstCellInk(u"IPAexMincho", c.szText), c.expected) << Utf16ToUtf8(c.szText);
     }
 }
 
@@ -211,13 +217,7 @@ TEST_F(RichPixelTest, AHeadingInTheBodyFontDoublesTheInkOfGroupsAndGaiji) {
              Case{u"※［＃「丸」、1-85-6］［＃「※［＃「丸」、1-85-6］」は小見出し］",
                   Stripes(2, 3, 11, 15)},
          }) {
-        WriteProfileString(u"FONT", u"NAME", u"IPAexGothic");
-        CTypesetter ts(std::make_unique<CFacePainter>());
-        const auto pPage = Layout(ts, c.szText, 22, 13 * 3);
-        PixelSet cells;
-        for (const auto& p : Ink(*pPage))
-            if (p.first < 13) cells.insert(p);
-        EXPECT_EQ(cells, c.expected) << Utf16ToUtf8(c.szText);
+        EXPECT_EQ(FirstCellInk(u"IPAexGothic", c.szText), c.expected) << Utf16ToUtf8(c.szText);
     }
 }
 
