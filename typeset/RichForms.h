@@ -137,6 +137,21 @@ inline int BoundedNumber(u16string_view s, int lo, int hi) {
     return n >= lo && n <= hi ? n : -1;
 }
 
+// s.find(ch, nFrom), eight code units at a time: a gaiji's description may be long.
+inline size_t FindUnit(u16string_view s, size_t nFrom, char16_t ch) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi16(static_cast<short>(ch));
+    for (; nFrom + 8 <= s.size(); nFrom += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + nFrom));
+        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(block, v)))
+            return nFrom + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    }
+#endif
+    for (; nFrom < s.size(); ++nFrom)
+        if (s[nFrom] == ch) return nFrom;
+    return npos;
+}
+
 // One field of a gaiji annotation: [第3水準|第4水準]P-R-C, or U+XXXX (4 to 6 hex digits).
 inline bool ReadGaijiCode(u16string_view f, Annotation& a) {
     if (f.size() >= 2 && (f[0] == u'U' || f[0] == u'Ｕ') && (f[1] == u'+' || f[1] == u'＋')) {
@@ -158,17 +173,30 @@ inline bool ReadGaijiCode(u16string_view f, Annotation& a) {
         a.nCodePoint = v;
         return true;
     }
-    for (u16string_view level : {u16string_view(u"第3水準"), u16string_view(u"第4水準"),
-                                 u16string_view(u"第３水準"), u16string_view(u"第４水準")})
-        if (TakePrefix(f, level)) break;
-    const size_t d1 = f.find(u'-');
-    if (d1 == npos) return false;
-    const size_t d2 = f.find(u'-', d1 + 1);
-    if (d2 == npos) return false;
-    const int p = BoundedNumber(f.substr(0, d1), 1, 2);
-    const int r = BoundedNumber(f.substr(d1 + 1, d2 - d1 - 1), 1, 94);
-    const int c = BoundedNumber(f.substr(d2 + 1), 1, 94);
-    if (p < 0 || r < 0 || c < 0) return false;
+    // 第3水準, 第4水準, digits half- or full-width.
+    if (f.size() >= 4 && f[0] == u'第' && f[2] == u'水' && f[3] == u'準' &&
+        (f[1] == u'3' || f[1] == u'4' || f[1] == u'３' || f[1] == u'４'))
+        f.remove_prefix(4);
+    // P-R-C in one pass: each part one to three digits within its bounds (the plain
+    // BoundedNumber rule), split at the first two '-'; C runs to the field's end.
+    size_t i = 0;
+    const auto part = [&](int lo, int hi, bool bLast) {
+        const size_t nStart = i;
+        int n = 0;
+        for (; i < f.size() && (bLast || f[i] != u'-'); ++i) {
+            const int d = DigitValue(f[i]);
+            if (d < 0 || i - nStart >= 3) return -1;
+            n = n * 10 + d;
+        }
+        if (i == nStart || (!bLast && i++ == f.size())) return -1;
+        return n >= lo && n <= hi ? n : -1;
+    };
+    const int p = part(1, 2, false);
+    if (p < 0) return false;
+    const int r = part(1, 94, false);
+    if (r < 0) return false;
+    const int c = part(1, 94, true);
+    if (c < 0) return false;
     a.nPlane = p;
     a.nRow = r;
     a.nCell = c;
@@ -183,9 +211,9 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, bool bNote, Annot
     if (text.empty() || text[0] != u'＃') return;
     if (bAfterKome) {
         // The first code in a field after the first decides.
-        size_t pos = text.find(u'、');
+        size_t pos = FindUnit(text, 0, u'、');
         while (pos != npos) {
-            const size_t next = text.find(u'、', pos + 1);
+            const size_t next = FindUnit(text, pos + 1, u'、');
             const u16string_view f = text.substr(pos + 1, next == npos ? npos : next - pos - 1);
             if (ReadGaijiCode(f, a)) {
                 a.form = Form::Gaiji;

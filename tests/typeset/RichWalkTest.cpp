@@ -192,6 +192,20 @@ TEST(RichFormsTest, GaijiNeedsTheKomeAndACodeAfterTheFirstField) {
         {u"［＃「X」、1-95-1］", false},
         {u"［＃「X」、1-1-0］", false},
         {u"［＃1-85-60］", false},  // the first field is the description
+        // Each part one to three digits, half- or full-width, split at the first two '-'.
+        {u"［＃「X」、１-８５-６０］", true, 1, 85, 60},
+        {u"［＃「X」、第３水準001-085-060］", true, 1, 85, 60},
+        {u"［＃「X」、第5水準1-85-60］", false},
+        {u"［＃「X」、1-0085-60］", false},
+        {u"［＃「X」、1-85-］", false},
+        {u"［＃「X」、1-85］", false},
+        {u"［＃「X」、-85-60］", false},
+        {u"［＃「X」、1--60］", false},
+        {u"［＃「X」、1-85-60-1］", false},
+        {u"［＃「X」、1－85－60］", false},
+        // Long descriptions, and a later field deciding.
+        {u"［＃「てへん＋劣のつくりの力に代えて刀」、第3水準1-84-77］", true, 1, 84, 77},
+        {u"［＃「abcdefghijklmnop」、description two、1-2-22］", true, 1, 2, 22},
         {u"［＃もんがまえに真の正字］", false},
     };
     for (const Case& c : cases) {
