@@ -710,9 +710,19 @@ private:
         if (!m_x.classified.IsKnown() && !bAfterKome && m_src.Peek(i + 2) == u'「') [[unlikely]] {
             if constexpr (requires { m_src.Span(i); }) {
                 const std::pair<const char16_t*, int64_t> span = m_src.Span(i);
-                m_x.classified = richforms::ClassifyQuoteWithGaiji([span](int j) {
-                    return j < span.second ? static_cast<int>(span.first[j]) : -1;
-                });
+                // Without a ［ before its first ］ (or line end) no gaiji's bracket is open
+                // at that ］: the bracket stays unknown, told by a plain look.
+                bool bOpens = false;
+                for (int64_t j = 3; j <= richforms::kReach && j < span.second; ++j) {
+                    const char16_t ch = span.first[j];
+                    if (ch == kAnnotationOpen) bOpens = true;
+                    if (bOpens || ch == kAnnotationClose || ch == u'\r' || ch == u'\n') break;
+                }
+                m_x.classified = {};
+                if (bOpens)
+                    m_x.classified = richforms::ClassifyQuoteWithGaiji([span](int j) {
+                        return j < span.second ? static_cast<int>(span.first[j]) : -1;
+                    });
             } else {
                 m_x.classified = richforms::ClassifyQuoteWithGaiji(
                     [this, i](int j) { return m_src.Peek(i + j); });
