@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -187,7 +188,11 @@ private slots:
             folder = pDialog->directory().absolutePath();
             filters = pDialog->nameFilters();
             bParentless = pDialog->parentWidget() == nullptr;
-            pDialog->selectFile(QString::fromStdString(m_pHome->File("a.txt")));
+            // Typed into the name field as a user would: selectFile leaves the field
+            // alone once it has the focus, which the dialog may or may not have got yet.
+            auto* pName = pDialog->findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(pName);
+            pName->setText(QString::fromStdString(m_pHome->File("a.txt")));
             QMetaObject::invokeMethod(pDialog, "accept");
         });
         const auto path = m_pHost->RunOpenDialog(m_pHome->Path());
