@@ -19,23 +19,10 @@
 #include "platform/Profile.h"
 #include "reader/AboutDlg.h"
 #include "render/DisplaySettingsDlg.h"
+#include "tests/app/QtWaits.h"
 #include "tests/support/TestEnv.h"
 
 namespace {
-
-// Runs fn on the first visible modal widget that passes accept.
-void WhenModal(std::function<bool(QWidget*)> accept, std::function<void(QWidget*)> fn) {
-    auto* pTimer = new QTimer;
-    pTimer->setInterval(10);
-    QObject::connect(pTimer, &QTimer::timeout, [pTimer, accept, fn] {
-        QWidget* p = QApplication::activeModalWidget();
-        if (!p || !p->isVisible() || !accept(p)) return;
-        pTimer->stop();
-        pTimer->deleteLater();
-        fn(p);
-    });
-    pTimer->start();
-}
 
 bool IsDialog(QWidget* p, unsigned nTemplate) {
     return p->objectName() == QString("Dialog%1").arg(nTemplate);
