@@ -174,6 +174,8 @@ bool Parse(std::string_view text, Sections& sections, std::string& strWhy) {
         strWhy = "not valid UTF-8";
         return false;
     }
+    // Editors that mark UTF-8 put a byte order mark first; the file is written without.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     Entries* pCurrent = nullptr;
     int nLine = 0;
     for (size_t nPos = 0; nPos < text.size();) {

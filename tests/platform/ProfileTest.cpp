@@ -197,6 +197,8 @@ TEST_F(ProfileTest, ReadsHandWrittenFiles) {
          "C:\\dir\\book"},
         {"SectionWithBracketInside", "[a]b]\nx=1\n", u"a]b", u"x", "1"},
         {"EmptyNames", "[]\n=v\n", u"", u"", "v"},
+        // Saved by an editor that marks UTF-8 files.
+        {"ByteOrderMark", "\xEF\xBB\xBF[FONT]\r\nBODY=120\r\n", u"FONT", u"BODY", "120"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.szName);
