@@ -203,6 +203,41 @@ inline bool ReadGaijiCode(u16string_view f, Annotation& a) {
     return true;
 }
 
+// The forms that begin ここから: rest is the first field after it, fold the second field
+// (empty when there is none).
+inline void ClassifyFromHere(u16string_view rest, u16string_view fold, Annotation& a) {
+    int m = -1, n;
+    if (TakePrefix(fold, u"折り返して")) m = AmountThen(fold, u"字下げ");
+    if ((n = AmountThen(rest, u"字下げ")) >= 0) {
+        a.form = Form::BlockIndent;
+        a.n = n;
+        a.m = m >= 0 ? m : n;
+        return;
+    }
+    if (rest == u"改行天付き") {
+        if (m < 0) return;
+        a.form = Form::BlockIndent;
+        a.n = 0;
+        a.m = m;
+        return;
+    }
+    if (rest == u"地付き") {
+        a.form = Form::BlockAlign;
+        return;
+    }
+    if (TakePrefix(rest, u"地から") && (n = AmountThen(rest, u"字上げ")) >= 0) {
+        a.form = Form::BlockAlign;
+        a.m = n;
+        return;
+    }
+    const int nLevel = TakeHeadingLevel(rest);
+    if (nLevel && rest == u"見出し") {
+        a.form = Form::HeadingBlock;
+        a.nLevel = nLevel;
+        a.bFromHere = true;
+    }
+}
+
 // The annotation's text between ［ and ］ (it starts with ＃). bAfterKome: a ※ comes
 // right before the ［; bNote: the text holds a reading keyword (読みは, よみは「 or
 // ※」で「), as the scan for the ］ found. Emphasis the scan decides too, before this.
@@ -283,37 +318,7 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, bool bNote, Annot
             if (TakePrefix(t, u"ここから")) {
                 const u16string_view after =
                     comma == npos ? u16string_view() : body.substr(comma + 1);
-                u16string_view fold = after.substr(0, after.find(u'、'));
-                int m = -1;
-                if (TakePrefix(fold, u"折り返して")) m = AmountThen(fold, u"字下げ");
-                if ((n = AmountThen(t, u"字下げ")) >= 0) {
-                    a.form = Form::BlockIndent;
-                    a.n = n;
-                    a.m = m >= 0 ? m : n;
-                    return;
-                }
-                if (t == u"改行天付き") {
-                    if (m < 0) return;
-                    a.form = Form::BlockIndent;
-                    a.n = 0;
-                    a.m = m;
-                    return;
-                }
-                if (t == u"地付き") {
-                    a.form = Form::BlockAlign;
-                    return;
-                }
-                if (TakePrefix(t, u"地から") && (n = AmountThen(t, u"字上げ")) >= 0) {
-                    a.form = Form::BlockAlign;
-                    a.m = n;
-                    return;
-                }
-                const int nLevel = TakeHeadingLevel(t);
-                if (nLevel && t == u"見出し") {
-                    a.form = Form::HeadingBlock;
-                    a.nLevel = nLevel;
-                    a.bFromHere = true;
-                }
+                ClassifyFromHere(t, after.substr(0, after.find(u'、')), a);
                 return;
             }
             if (f0 == u"ここで字下げ終わり") {

@@ -23,6 +23,7 @@ constexpr size_t npos = u16string_view::npos;
 // what the reference stands for is the order in which the forms are tried.
 using richforms::detail::AmountThen;
 using richforms::detail::BoundedNumber;
+using richforms::detail::ClassifyFromHere;
 using richforms::detail::DigitValue;
 using richforms::detail::IsKaeritenChar;
 using richforms::detail::ReadAmount;
@@ -114,37 +115,7 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
     }
     t = f0;
     if (TakePrefix(t, u"ここから")) {
-        u16string_view fold = f1;
-        int m = -1;
-        if (TakePrefix(fold, u"折り返して")) m = AmountThen(fold, u"字下げ");
-        if ((n = AmountThen(t, u"字下げ")) >= 0) {
-            a.form = Form::BlockIndent;
-            a.n = n;
-            a.m = m >= 0 ? m : n;
-            return;
-        }
-        if (t == u"改行天付き") {
-            if (m < 0) return;
-            a.form = Form::BlockIndent;
-            a.n = 0;
-            a.m = m;
-            return;
-        }
-        if (t == u"地付き") {
-            a.form = Form::BlockAlign;
-            return;
-        }
-        if (TakePrefix(t, u"地から") && (n = AmountThen(t, u"字上げ")) >= 0) {
-            a.form = Form::BlockAlign;
-            a.m = n;
-            return;
-        }
-        const int nLevel = TakeHeadingLevel(t);
-        if (nLevel && t == u"見出し") {
-            a.form = Form::HeadingBlock;
-            a.nLevel = nLevel;
-            a.bFromHere = true;
-        }
+        ClassifyFromHere(t, f1, a);
         return;
     }
     if (f0 == u"ここで字下げ終わり") {
