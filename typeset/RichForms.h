@@ -203,6 +203,26 @@ inline bool ReadGaijiCode(u16string_view f, Annotation& a) {
     return true;
 }
 
+// The forms that quote X, from the first 「 (body[0]) to the last 」: 縦中横 and headings.
+inline void ClassifyQuote(u16string_view body, Annotation& a) {
+    const size_t close = body.rfind(u'」');
+    if (close == u16string_view::npos || close == 0) return;
+    u16string_view rest = body.substr(close + 1);
+    a.nQuoteStart = 3;  // ［＃「
+    a.nQuoteLength = static_cast<int>(close) - 1;
+    if (rest == u"は縦中横") {
+        a.form = Form::Tatechuyoko;
+        return;
+    }
+    if (TakePrefix(rest, u"は")) {
+        const int nLevel = TakeHeadingLevel(rest);
+        if (nLevel && rest == u"見出し") {
+            a.form = Form::Heading;
+            a.nLevel = nLevel;
+        }
+    }
+}
+
 // The forms that begin ここから: rest is the first field after it, fold the second field
 // (empty when there is none).
 inline void ClassifyFromHere(u16string_view rest, u16string_view fold, Annotation& a) {
@@ -272,22 +292,7 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, bool bNote, Annot
     // The quote forms: X from the first 「 to the last 」.
     const char16_t first = body[0];
     if (first == u'「') {
-        const size_t close = body.rfind(u'」');
-        if (close == npos || close == 0) return;
-        u16string_view rest = body.substr(close + 1);
-        a.nQuoteStart = 3;  // ［＃「
-        a.nQuoteLength = static_cast<int>(close) - 1;
-        if (rest == u"は縦中横") {
-            a.form = Form::Tatechuyoko;
-            return;
-        }
-        if (TakePrefix(rest, u"は")) {
-            const int nLevel = TakeHeadingLevel(rest);
-            if (nLevel && rest == u"見出し") {
-                a.form = Form::Heading;
-                a.nLevel = nLevel;
-            }
-        }
+        ClassifyQuote(body, a);
         return;
     }
     // Fields after the first are ignored by the forms below, but 折り返して.

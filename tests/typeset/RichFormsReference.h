@@ -24,6 +24,7 @@ constexpr size_t npos = u16string_view::npos;
 using richforms::detail::AmountThen;
 using richforms::detail::BoundedNumber;
 using richforms::detail::ClassifyFromHere;
+using richforms::detail::ClassifyQuote;
 using richforms::detail::DigitValue;
 using richforms::detail::IsKaeritenChar;
 using richforms::detail::ReadAmount;
@@ -77,22 +78,7 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
     }
     // The quote forms: X from the first 「 to the last 」.
     if (!body.empty() && body[0] == u'「') {
-        const size_t close = body.rfind(u'」');
-        if (close == npos || close == 0) return;
-        u16string_view rest = body.substr(close + 1);
-        a.nQuoteStart = 3;  // ［＃「
-        a.nQuoteLength = static_cast<int>(close) - 1;
-        if (rest == u"は縦中横") {
-            a.form = Form::Tatechuyoko;
-            return;
-        }
-        if (TakePrefix(rest, u"は")) {
-            const int nLevel = TakeHeadingLevel(rest);
-            if (nLevel && rest == u"見出し") {
-                a.form = Form::Heading;
-                a.nLevel = nLevel;
-            }
-        }
+        ClassifyQuote(body, a);
         return;
     }
     // Fields after the first are ignored by the forms below, but 折り返して.
