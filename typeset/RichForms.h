@@ -203,6 +203,21 @@ inline bool ReadGaijiCode(u16string_view f, Annotation& a) {
     return true;
 }
 
+// The heading block forms without ここから: [ここで]…見出し終わり, and …見出し (to the
+// line end).
+inline void ClassifyHeadingBlock(u16string_view body, Annotation& a) {
+    const bool bHere = TakePrefix(body, u"ここで");
+    if (const int nLevel = TakeHeadingLevel(body)) {
+        if (body == u"見出し終わり") {
+            a.form = Form::HeadingBlockEnd;
+            a.nLevel = nLevel;
+        } else if (body == u"見出し" && !bHere) {
+            a.form = Form::HeadingBlock;
+            a.nLevel = nLevel;
+        }
+    }
+}
+
 // The forms that quote X, from the first 「 (body[0]) to the last 」: 縦中横 and headings.
 inline void ClassifyQuote(u16string_view body, Annotation& a) {
     const size_t close = body.rfind(u'」');
@@ -348,17 +363,7 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, bool bNote, Annot
             }
             return;
     }
-    t = body;
-    const bool bHere = TakePrefix(t, u"ここで");
-    if (const int nLevel = TakeHeadingLevel(t)) {
-        if (t == u"見出し終わり") {
-            a.form = Form::HeadingBlockEnd;
-            a.nLevel = nLevel;
-        } else if (t == u"見出し" && !bHere) {
-            a.form = Form::HeadingBlock;
-            a.nLevel = nLevel;
-        }
-    }
+    ClassifyHeadingBlock(body, a);
 }
 
 }  // namespace detail

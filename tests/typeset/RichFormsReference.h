@@ -24,6 +24,7 @@ constexpr size_t npos = u16string_view::npos;
 using richforms::detail::AmountThen;
 using richforms::detail::BoundedNumber;
 using richforms::detail::ClassifyFromHere;
+using richforms::detail::ClassifyHeadingBlock;
 using richforms::detail::ClassifyQuote;
 using richforms::detail::DigitValue;
 using richforms::detail::IsKaeritenChar;
@@ -126,18 +127,7 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
         a.form = Form::Break;
         return;
     }
-    t = body;
-    const bool bHere = TakePrefix(t, u"ここで");
-    if (const int nLevel = TakeHeadingLevel(t)) {
-        if (t == u"見出し終わり") {
-            a.form = Form::HeadingBlockEnd;
-            a.nLevel = nLevel;
-        } else if (t == u"見出し" && !bHere) {
-            a.form = Form::HeadingBlock;
-            a.nLevel = nLevel;
-        }
-        return;
-    }
+    ClassifyHeadingBlock(body, a);
 }
 
 }  // namespace detail

@@ -2,8 +2,10 @@
 // rules — the size a 縦中横 group is fitted at, and a gaiji of two code points.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "document/TatebonDoc.h"
@@ -69,6 +71,23 @@ PixelSet Stripes(int x0, int y0, int x1, int y1) {
         for (int x = x0; x <= x1; ++x)
             set.insert({x, y});
     return set;
+}
+
+// The ink of texts drawn in font one over the other in cell, all from the pen origin that
+// centres the first across the cell, on a page w x h as RichPixelTest::Layout makes it.
+PixelSet InkInCell(CFont& font, int w, int h, const CRect& cell,
+                   std::initializer_list<std::u16string_view> texts) {
+    auto pPage = MakePage(w, h + 16, RGB(0x80, 0x80, 0x80));
+    CDC& dc = *pPage->GetDC();
+    dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(RGB(0, 0, 0));
+    CSize adv;
+    EXPECT_TRUE(dc.GetTextExtentExPointW(*texts.begin(), &adv));
+    const int x = (cell.Width() - adv.cx) / 2;
+    for (std::u16string_view text : texts)
+        dc.ExtTextOutW(x, cell.top, 0, &cell, text);
+    return Ink(*pPage);
 }
 
 class RichPixelTest : public ::testing::Test {
@@ -139,28 +158,11 @@ TEST_F(RichPixelTest, AGaijisSecondCodePointIsDrawnAtThePenOriginOfTheFirst) {
 
     CFont font;
     ASSERT_TRUE(font.CreatePointFont(100, u"Tahoma"));  // the body font
-    auto pExpected = MakePage(16, 8 * 3 + 16, RGB(0x80, 0x80, 0x80));
-    CDC& dc = *pExpected->GetDC();
-    dc.SelectObject(&font);
-    dc.SetBkMode(TRANSPARENT);
-    dc.SetTextColor(RGB(0, 0, 0));
-    CSize adv;
-    ASSERT_TRUE(dc.GetTextExtentExPointW(u"か", &adv));
     const CRect cell{0, 3, 10, 11};
-    const int x = (cell.Width() - adv.cx) / 2;
-    dc.ExtTextOutW(x, cell.top, 0, &cell, u"か");
-    dc.ExtTextOutW(x, cell.top, 0, &cell, u"\u309A");
-
-    const PixelSet expected = Ink(*pExpected);
+    const PixelSet expected = InkInCell(font, 16, 8 * 3, cell, {u"か", u"\u309A"});
     EXPECT_EQ(Ink(*pPage), expected);
     // The mark has ink of its own there: the check sees it.
-    auto pBase = MakePage(16, 8 * 3 + 16, RGB(0x80, 0x80, 0x80));
-    CDC& base = *pBase->GetDC();
-    base.SelectObject(&font);
-    base.SetBkMode(TRANSPARENT);
-    base.SetTextColor(RGB(0, 0, 0));
-    base.ExtTextOutW(x, cell.top, 0, &cell, u"か");
-    EXPECT_NE(Ink(*pBase), expected);
+    EXPECT_NE(InkInCell(font, 16, 8 * 3, cell, {u"か"}), expected);
 }
 
 }  // namespace
@@ -231,18 +233,7 @@ TEST_F(RichPixelTest, AHeadingsGaijiOfTwoCodePointsIsDrawnFromTheHeadingFont) {
     const auto drawn = [](std::u16string_view face) {
         CFont font;
         EXPECT_TRUE(font.CreatePointFont(100, face));
-        auto pExpected = MakePage(22, 13 * 3 + 16, RGB(0x80, 0x80, 0x80));
-        CDC& dc = *pExpected->GetDC();
-        dc.SelectObject(&font);
-        dc.SetBkMode(TRANSPARENT);
-        dc.SetTextColor(RGB(0, 0, 0));
-        CSize adv;
-        EXPECT_TRUE(dc.GetTextExtentExPointW(u"か", &adv));
-        const CRect cell{0, 3, 13, 16};
-        const int x = (cell.Width() - adv.cx) / 2;
-        dc.ExtTextOutW(x, cell.top, 0, &cell, u"か");
-        dc.ExtTextOutW(x, cell.top, 0, &cell, u"\u309A");
-        return Ink(*pExpected);
+        return InkInCell(font, 22, 13 * 3, CRect{0, 3, 13, 16}, {u"か", u"\u309A"});
     };
     const PixelSet gothic = drawn(u"IPAexGothic");
     EXPECT_EQ(Ink(*pPage), gothic);
