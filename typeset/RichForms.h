@@ -203,6 +203,21 @@ inline bool ReadGaijiCode(u16string_view f, Annotation& a) {
     return true;
 }
 
+// A gaiji's text: the first code in a field after the first (split at 、) decides; a
+// description without a code stays unknown.
+inline void ClassifyGaiji(u16string_view text, Annotation& a) {
+    size_t pos = FindUnit(text, 0, u'、');
+    while (pos != npos) {
+        const size_t next = FindUnit(text, pos + 1, u'、');
+        const u16string_view f = text.substr(pos + 1, next == npos ? npos : next - pos - 1);
+        if (ReadGaijiCode(f, a)) {
+            a.form = Form::Gaiji;
+            return;
+        }
+        pos = next;
+    }
+}
+
 // The heading block forms without ここから: [ここで]…見出し終わり, and …見出し (to the
 // line end).
 inline void ClassifyHeadingBlock(u16string_view body, Annotation& a) {
@@ -280,18 +295,8 @@ inline void ClassifyFromHere(u16string_view rest, u16string_view fold, Annotatio
 inline void ClassifyText(u16string_view text, bool bAfterKome, bool bNote, Annotation& a) {
     if (text.empty() || text[0] != u'＃') return;
     if (bAfterKome) {
-        // The first code in a field after the first decides.
-        size_t pos = FindUnit(text, 0, u'、');
-        while (pos != npos) {
-            const size_t next = FindUnit(text, pos + 1, u'、');
-            const u16string_view f = text.substr(pos + 1, next == npos ? npos : next - pos - 1);
-            if (ReadGaijiCode(f, a)) {
-                a.form = Form::Gaiji;
-                return;
-            }
-            pos = next;
-        }
-        return;  // a description without a code: unknown
+        ClassifyGaiji(text, a);
+        return;
     }
     const u16string_view body = text.substr(1);
     if (body.empty()) return;

@@ -19,18 +19,15 @@ namespace detail {
 using std::u16string_view;
 constexpr size_t npos = u16string_view::npos;
 
-// The helpers that read amounts, prefixes, levels and codes are the classifier's own:
-// what the reference stands for is the order in which the forms are tried.
+// The helpers that read amounts, prefixes and levels, and the readers of the gaiji,
+// quote, ここから and heading block forms, are the classifier's own: what the reference
+// stands for is the order in which the forms are tried.
 using richforms::detail::AmountThen;
-using richforms::detail::BoundedNumber;
 using richforms::detail::ClassifyFromHere;
+using richforms::detail::ClassifyGaiji;
 using richforms::detail::ClassifyHeadingBlock;
 using richforms::detail::ClassifyQuote;
-using richforms::detail::DigitValue;
 using richforms::detail::IsKaeritenChar;
-using richforms::detail::ReadAmount;
-using richforms::detail::ReadGaijiCode;
-using richforms::detail::TakeHeadingLevel;
 using richforms::detail::TakePrefix;
 
 // The annotation's text between ［ and ］ (it starts with ＃); nOffset is where it
@@ -38,18 +35,8 @@ using richforms::detail::TakePrefix;
 inline void ClassifyText(u16string_view text, bool bAfterKome, Annotation& a) {
     if (text.empty() || text[0] != u'＃') return;
     if (bAfterKome) {
-        // The first code in a field after the first decides.
-        size_t pos = text.find(u'、');
-        while (pos != npos) {
-            const size_t next = text.find(u'、', pos + 1);
-            const u16string_view f = text.substr(pos + 1, next == npos ? npos : next - pos - 1);
-            if (ReadGaijiCode(f, a)) {
-                a.form = Form::Gaiji;
-                return;
-            }
-            pos = next;
-        }
-        return;  // a description without a code: unknown
+        ClassifyGaiji(text, a);
+        return;
     }
     const u16string_view body = text.substr(1);
     // Most brackets are short 返り点; the drawn kinds need one of 傍 読 よ ※, looked

@@ -29,6 +29,17 @@ richforms::Annotation ClassifyText(const std::u16string& s, bool bAfterKome = fa
     return richforms::Classify(peek, bAfterKome);
 }
 
+// Every field of an answer, so that two classifiers are compared whole and a mismatch
+// shows both.
+std::string Describe(const richforms::Annotation& a) {
+    return "form " + std::to_string(static_cast<int>(a.form)) + " length " +
+           std::to_string(a.nLength) + " n " + std::to_string(a.n) + " m " + std::to_string(a.m) +
+           " level " + std::to_string(a.nLevel) + (a.bFromHere ? " from here" : "") + " quote " +
+           std::to_string(a.nQuoteStart) + "+" + std::to_string(a.nQuoteLength) + " code " +
+           std::to_string(a.nPlane) + "-" + std::to_string(a.nRow) + "-" + std::to_string(a.nCell) +
+           " U+" + std::to_string(static_cast<uint32_t>(a.nCodePoint));
+}
+
 TEST(RichFormsTest, KnowsTheFormsAndTheirAmounts) {
     struct Case {
         const char16_t* szText;
@@ -93,11 +104,7 @@ TEST(RichFormsTest, KnowsTheFormsAndTheirAmounts) {
         const std::u16string t(c.szText);
         const richforms::Annotation b =
             richforms::ClassifyBuffer(t.data(), static_cast<int64_t>(t.size()), false);
-        EXPECT_EQ(b.form, a.form) << name;
-        EXPECT_EQ(b.nLength, a.nLength) << name;
-        EXPECT_EQ(b.n, a.n) << name;
-        EXPECT_EQ(b.m, a.m) << name;
-        EXPECT_EQ(b.nLevel, a.nLevel) << name;
+        EXPECT_EQ(Describe(b), Describe(a)) << name;
         EXPECT_EQ(a.form, c.form) << name;
         if (a.form == Form::Unknown) {
             EXPECT_EQ(a.nLength, 0) << name;
@@ -320,18 +327,7 @@ TEST(RichFormsTest, AgreesWithTheClassifierThatTriedEveryForm) {
         for (const richforms::Annotation& got :
              {richforms::ClassifyBuffer(s.data(), nAfter, bAfterKome),
               ClassifyText(s, bAfterKome)}) {
-            ASSERT_EQ(got.form, want.form) << name;
-            ASSERT_EQ(got.nLength, want.nLength) << name;
-            ASSERT_EQ(got.n, want.n) << name;
-            ASSERT_EQ(got.m, want.m) << name;
-            ASSERT_EQ(got.nLevel, want.nLevel) << name;
-            ASSERT_EQ(got.bFromHere, want.bFromHere) << name;
-            ASSERT_EQ(got.nQuoteStart, want.nQuoteStart) << name;
-            ASSERT_EQ(got.nQuoteLength, want.nQuoteLength) << name;
-            ASSERT_EQ(got.nPlane, want.nPlane) << name;
-            ASSERT_EQ(got.nRow, want.nRow) << name;
-            ASSERT_EQ(got.nCell, want.nCell) << name;
-            ASSERT_EQ(got.nCodePoint, want.nCodePoint) << name;
+            ASSERT_EQ(Describe(got), Describe(want)) << name;
         }
     }
 }
