@@ -847,15 +847,19 @@ private:
         const bool bDrawn =
             a.IsMarked() || a.form == Form::Gaiji || (a.form == Form::Heading && !bHeading);
         const int32_t nBracket = m_src.Position() - 1;
-        char16_t ch;
         char16_t marks[3];  // 返り点: the characters after ＃
         int nMarks = 0;
-        for (int i = 1; i < a.nLength && m_src.Read(ch); ++i) {
-            if (bDrawn && i < a.nLength - 1) m_sink.AnnotationChar(ch);
-            if (a.form == Form::Kaeriten && i >= 2 && i < a.nLength - 1 && nMarks < 3)
-                marks[nMarks++] = ch;
+        if constexpr (kSkipsPlainRuns) {
+            m_src.Skip(a.nLength - 1);  // the sink wants none of it
+        } else {
+            char16_t ch;
+            for (int i = 1; i < a.nLength && m_src.Read(ch); ++i) {
+                if (bDrawn && i < a.nLength - 1) m_sink.AnnotationChar(ch);
+                if (a.form == Form::Kaeriten && i >= 2 && i < a.nLength - 1 && nMarks < 3)
+                    marks[nMarks++] = ch;
+            }
+            if (bDrawn) m_sink.AnnotationComplete(c, k);
         }
-        if (bDrawn) m_sink.AnnotationComplete(c, k);
         switch (a.form) {
             case Form::Gaiji:
                 NoteGaijiAnnotation(nBracket, a.nLength);

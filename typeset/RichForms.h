@@ -379,6 +379,23 @@ inline void ClassifyText(u16string_view text, bool bAfterKome, bool bNote, Annot
 // answer goes into a, which comes in as a default Annotation.
 inline void ClassifyBufferInto(const char16_t* p, int64_t nAfter, bool bAfterKome, Annotation& a) {
     if (nAfter < 2 || p[1] != u'＃') return;  // every form starts so: most brackets end here
+    // ［＃「X」に傍点］, the commonest annotation of books, told at once while X is short:
+    // its ］ is the first, 傍点 before it.
+    if (!bAfterKome && nAfter > 2 && p[2] == u'「') {
+        for (int j = 3; j < 12 && j + 4 < nAfter; ++j) {
+            const char16_t ch = p[j];
+            if (ch == u'」') {
+                if (p[j + 1] == u'に' && p[j + 2] == u'傍' && p[j + 3] == u'点' &&
+                    p[j + 4] == u'］') {
+                    a.form = Form::Emphasis;
+                    a.nLength = j + 5;
+                    return;
+                }
+                break;
+            }
+            if (ch == u'］' || ch == u'\r' || ch == u'\n') break;
+        }
+    }
     const int nLast = nAfter - 1 < kReach ? static_cast<int>(nAfter - 1) : kReach;
     // Emphasis, the commonest of the longer forms, is any bracket (not after ※) whose
     // text holds 傍点, and a reading note one that holds a reading keyword: both told

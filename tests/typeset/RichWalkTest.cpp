@@ -78,6 +78,10 @@ TEST(RichFormsTest, KnowsTheFormsAndTheirAmounts) {
         {u"［＃一レ］", Form::Kaeriten},
         {u"［＃上中下］", Form::Kaeriten},
         {u"［＃「字」に傍点］", Form::Emphasis},
+        // The commonest form is told at once while X is short, the same as ever.
+        {u"［＃「一二三四五六七八」に傍点］", Form::Emphasis},
+        {u"［＃「一二三四五六七八九」に傍点］", Form::Emphasis},
+        {u"［＃「「字」」に傍点］", Form::Emphasis},
         {u"［＃「字」に白丸傍点］", Form::Emphasis},
         {u"［＃「漢字」の読みは「かんじ」］", Form::ReadingNote},
         // Malformed or unknown: as ever.
@@ -96,6 +100,9 @@ TEST(RichFormsTest, KnowsTheFormsAndTheirAmounts) {
         {u"［＃３字下げ", Form::Unknown},
         {u"［＃３字下げ\r\n］", Form::Unknown},
         {u"［＃３字\n下げ］", Form::Unknown},
+        {u"［＃「字」に傍点", Form::Unknown},
+        {u"［＃「字］」に傍点］", Form::Unknown},
+        {u"［＃「字\n」に傍点］", Form::Unknown},
     };
     for (const Case& c : cases) {
         const richforms::Annotation a = ClassifyText(c.szText);
