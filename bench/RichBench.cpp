@@ -66,8 +66,8 @@ const std::u16string& RichTenMegabyteText() {
     return text;
 }
 
-void Walk(benchmark::State& state, const std::u16string& text, bool bRich) {
-    const WalkGrid grid{29, 33, false, false, bRich};
+void Walk(benchmark::State& state, const std::u16string& text, bool bRich, bool bHide) {
+    const WalkGrid grid{29, 33, false, bHide, bRich};
     for (auto _ : state) {
         CBufferSource src(text.data(), static_cast<int32_t>(text.size()));
         uint64_t nState = 0;
@@ -83,11 +83,14 @@ void Walk(benchmark::State& state, const std::u16string& text, bool bRich) {
         benchmark::Counter::kIsRate);
 }
 
-// Arg: rich off (0) or on (1).
+// Args: rich off (0) or on (1); annotations shown (0, the default) or hidden (1).
 void BM_RichWalkGenerated(benchmark::State& state) {
-    Walk(state, RichTenMegabyteText(), state.range(0) != 0);
+    Walk(state, RichTenMegabyteText(), state.range(0) != 0, state.range(1) != 0);
 }
-BENCHMARK(BM_RichWalkGenerated)->ArgName("rich")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RichWalkGenerated)
+    ->ArgNames({"rich", "hide"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 const char* const kBooks[] = {"nakaya_yuki.txt", "terada_kakino_tane.txt",
                               "kuwabara_shinajin_shokujinniku.txt", "mori_izawa_ranken.txt"};
@@ -99,7 +102,8 @@ std::u16string CorpusText(const char* szName) {
     return DecodeCp932({reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size()}).value_or(u"");
 }
 
-// Args: the book (index into kBooks), rich off (0) or on (1).
+// Args: the book (index into kBooks), rich off (0) or on (1), annotations shown (0) or
+// hidden (1).
 void BM_RichWalkCorpus(benchmark::State& state) {
     const std::u16string text = CorpusText(kBooks[state.range(0)]);
     if (text.empty()) {
@@ -107,11 +111,11 @@ void BM_RichWalkCorpus(benchmark::State& state) {
         return;
     }
     state.SetLabel(kBooks[state.range(0)]);
-    Walk(state, text, state.range(1) != 0);
+    Walk(state, text, state.range(1) != 0, state.range(2) != 0);
 }
 BENCHMARK(BM_RichWalkCorpus)
-    ->ArgNames({"book", "rich"})
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+    ->ArgNames({"book", "rich", "hide"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // A warm page of nakaya_yuki (its headings, indents and alignment) at 480 x 640, real
