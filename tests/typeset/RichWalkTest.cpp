@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -29,6 +30,12 @@ richforms::Annotation ClassifyText(const std::u16string& s, bool bAfterKome = fa
     return richforms::Classify(peek, bAfterKome);
 }
 
+std::string Hex(char32_t cp) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04X", static_cast<unsigned>(cp));
+    return buf;
+}
+
 // Every field of an answer, so that two classifiers are compared whole and a mismatch
 // shows both.
 std::string Describe(const richforms::Annotation& a) {
@@ -37,7 +44,7 @@ std::string Describe(const richforms::Annotation& a) {
            " level " + std::to_string(a.nLevel) + (a.bFromHere ? " from here" : "") + " quote " +
            std::to_string(a.nQuoteStart) + "+" + std::to_string(a.nQuoteLength) + " code " +
            std::to_string(a.nPlane) + "-" + std::to_string(a.nRow) + "-" + std::to_string(a.nCell) +
-           " U+" + std::to_string(static_cast<uint32_t>(a.nCodePoint));
+           " U+" + Hex(a.nCodePoint);
 }
 
 TEST(RichFormsTest, KnowsTheFormsAndTheirAmounts) {
