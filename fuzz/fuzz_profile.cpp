@@ -29,6 +29,8 @@ std::vector<fs::path> FilesIn(const fs::path& folder) {
 }
 
 bool OnlyBlanksAndComments(std::string_view text) {
+    // The store reads past a UTF-8 byte order mark, so a file of one is empty.
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     for (size_t nPos = 0; nPos < text.size();) {
         size_t nEnd = text.find('\n', nPos);
         if (nEnd == std::string_view::npos) nEnd = text.size();

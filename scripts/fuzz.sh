@@ -3,8 +3,8 @@
 #
 #   scripts/fuzz.sh [SECONDS_PER_TARGET]   each target for that long (default 60)
 #   scripts/fuzz.sh --runs N               each target for N inputs, but at most 8 s
-#                                          (the CI smoke pass; the slow targets stop
-#                                          at the time limit)
+#                                          (the CI smoke pass, with a fixed random
+#                                          seed; the slow targets stop at the time limit)
 #
 # Environment: FUZZ_TARGETS="fuzz_walk ..." runs only those; FUZZ_FORK=K runs K worker
 # processes per target (libFuzzer -fork), going on past crashes; FUZZ_FLAGS="-entropic=0 ..."
@@ -88,7 +88,8 @@ for t in $TARGETS; do
   args=(-dict="$TATEBON_ROOT/fuzz/${DICT[$t]}.dict" -max_len="${MAXLEN[$t]}" -timeout=20
         -rss_limit_mb=4096 -print_final_stats=1 -artifact_prefix="$crashes/")
   if [ -n "$RUNS" ]; then
-    args+=(-runs="$RUNS" -max_total_time=8)
+    # A fixed seed: CI mutates the same way on every run, so what fails there fails here.
+    args+=(-runs="$RUNS" -max_total_time=8 -seed=1)
   else
     args+=(-max_total_time="$SECONDS_PER_TARGET")
   fi
