@@ -497,7 +497,8 @@ TEST(CliSessionTest, ShotIsWhatTheWindowShows) {
     // order, after pagination has ended; without the wipe the session's clock stays
     // before the indicator's first tick.
     const std::string sessionShot = home.File("session.png"), showShot = home.File("show.png");
-    RunResult r = RunSession(Quote(Sample()) + " --set Cur/sample.txt=5 --set PAGE/NO_ACTION=1",
+    // The book after the settings: each --set takes one value, so it isn't read as one.
+    RunResult r = RunSession("--set Cur/sample.txt=5 --set PAGE/NO_ACTION=1 " + Quote(Sample()),
                              "shot " + sessionShot + "\n", home);
     ASSERT_EQ(r.nStatus, 0) << r.strErr;
     EXPECT_EQ(r.strOut, "page 5\nend page 5 last 5\n");

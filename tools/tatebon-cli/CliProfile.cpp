@@ -80,7 +80,9 @@ void AddProfileOptions(CLI::App& cmd, ProfileOptions& o) {
             return ParseSetting(s) ? std::string() : "expected SECTION/ENTRY=VALUE, got " + s;
         },
         "SECTION/ENTRY=VALUE");
+    // One value an occurrence, so that a book named after the last --set stays the book.
     cmd.add_option("--set", o.sets, "profile entry for this run, applied first (repeatable)")
+        ->allow_extra_args(false)
         ->check(setting);
     cmd.add_option("--profile", o.strFile,
                    "read this INI file instead of the user's profile (missing: empty)")
